@@ -1,0 +1,92 @@
+#include "config/ProfileReader.h"
+
+#include <QStringView>
+
+namespace {
+
+// The original read values into a 2048-character buffer, one of which held
+// the terminating NUL.
+constexpr qsizetype kMaxValueCodePoints = 2047;
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isBlank(s[begin]))
+        ++begin;
+    while (end > begin && isBlank(s[end - 1]))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+QStringView withoutEnclosingQuotes(QStringView value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front())
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
+// Counted in code points so that a character outside the BMP is either kept
+// whole or dropped whole, never left as half a surrogate pair.
+QStringView cutToMaxLength(QStringView value)
+{
+    qsizetype units = 0;
+    for (qsizetype codePoints = 0; units < value.size() && codePoints < kMaxValueCodePoints;
+         ++codePoints) {
+        const bool pair = value[units].isHighSurrogate() && units + 1 < value.size()
+                          && value[units + 1].isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return value.first(units);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<QString> findProfileValue(const QString& text, const QString& section,
+                                        const QString& key)
+{
+    const QStringView all(text);
+    bool inWantedSection = false;
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype end = pos;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView line = trimBlanks(all.sliced(pos, end - pos));
+        pos = end;
+        if (pos < all.size())
+            pos += (all[pos] == u'\r' && pos + 1 < all.size() && all[pos + 1] == u'\n') ? 2 : 1;
+
+        if (line.startsWith(u'[')) {
+            // Windows stops at the first section of the requested name; a
+            // later one with the same name is never consulted.
+            if (inWantedSection)
+                return std::nullopt;
+            QStringView name = line.sliced(1);
+            if (const qsizetype close = name.indexOf(u']'); close >= 0)
+                name = name.first(close);
+            inWantedSection = sameName(trimBlanks(name), section);
+            continue;
+        }
+        if (!inWantedSection)
+            continue;
+
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0 || !sameName(trimBlanks(line.first(equals)), key))
+            continue;
+        return cutToMaxLength(withoutEnclosingQuotes(trimBlanks(line.sliced(equals + 1))))
+            .toString();
+    }
+    return std::nullopt;
+}
