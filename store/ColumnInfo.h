@@ -1,0 +1,25 @@
+#pragma once
+
+#include <mysql.h>
+
+#include <QString>
+
+// The kinds a column can have as the field objects see them; their names are
+// the ones shown in a type-mismatch message.
+enum class ColumnKind { SmallInt, Word, Integer, LargeInt, Float, BCD, Bytes, String, Memo, Blob, DateTime, Date, Time, Unknown };
+
+QString columnKindName(ColumnKind kind);
+
+// What the table needs to know of one column of the result it read.
+struct ColumnInfo {
+    QString name;
+    ColumnKind kind = ColumnKind::Unknown;
+    unsigned fractionalDigits = 0; // of a DATETIME, TIMESTAMP or TIME column
+    bool isAutoIncrement = false;
+    bool isPrimaryKey = false;
+
+    bool isLargeObject() const { return kind == ColumnKind::Memo || kind == ColumnKind::Blob; }
+    bool isBinary() const { return kind == ColumnKind::Blob || kind == ColumnKind::Bytes; }
+
+    static ColumnInfo fromMysqlField(const MYSQL_FIELD& field);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/CellValue.h"
+#include "store/ColumnInfo.h"
+
+#include <QDateTime>
+#include <QString>
+
+class DocumentTable;
+
+// A named view on one column of the table's current record. Reading never
+// fails on an open table; writing needs the record in edit or insert state.
+class Field {
+public:
+    static constexpr int maxStringLength = 255;
+
+    Field(DocumentTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind);
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const QString& fieldName() const { return fieldName_; }
+    ColumnKind expectedKind() const { return expectedKind_; }
+    int columnIndex() const { return columnIndex_; }
+    const ColumnInfo& column() const { return column_; }
+
+    // Raises the type-mismatch error when the column cannot hold this field's values.
+    void checkColumn(const ColumnInfo& column) const;
+    void bindTo(int columnIndex, const ColumnInfo& column);
+    void unbind();
+
+    bool isNull() const;
+    QString asString() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+
+    void setAsString(const QString& text);
+    void setAsDateTime(const QDateTime& value);
+    void setAsBytes(const QByteArray& bytes);
+    void clear();
+
+    // The text the server keeps for a date and time, at the column's precision.
+    static QByteArray serverDateTimeText(const QDateTime& value, const ColumnInfo& column);
+    static QDateTime parseServerDateTime(const QByteArray& text);
+
+private:
+    bool isLargeObject() const;
+    const CellValue* value() const;
+    void store(CellValue value);
+
+    DocumentTable& table_;
+    int fieldIndex_;
+    QString fieldName_;
+    ColumnKind expectedKind_;
+    int columnIndex_ = -1;
+    ColumnInfo column_;
+};

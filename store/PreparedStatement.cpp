@@ -1,0 +1,121 @@
+#include "store/PreparedStatement.h"
+
+#include "store/StoreErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+// Values above this size are streamed; each chunk is a packet of its own.
+constexpr qsizetype longDataThreshold = 64 * 1024;
+constexpr qsizetype longDataChunk = 1024 * 1024;
+
+bool isStreamed(const SqlParameter& parameter)
+{
+    return !parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold;
+}
+
+}
+
+PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql)
+    : connection_(connection)
+{
+    MYSQL_STMT* raw = mysql_stmt_init(connection);
+    if (!raw)
+        throw StoreErrors::sqlError(connection);
+    statement_.reset(raw);
+    if (mysql_stmt_prepare(raw, sql.constData(), sql.size()))
+        throw StoreErrors::sqlError(raw);
+}
+
+void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
+{
+    MYSQL_STMT* statement = statement_.get();
+    std::vector<MYSQL_BIND> binds(parameters.size());
+    std::vector<unsigned long> lengths(parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const SqlParameter& parameter = parameters[i];
+        MYSQL_BIND& bind = binds[i];
+        if (parameter.value.isNull) {
+            bind.buffer_type = MYSQL_TYPE_NULL;
+            continue;
+        }
+        bind.buffer_type = parameter.binary ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        if (isStreamed(parameter))
+            continue;
+        lengths[i] = static_cast<unsigned long>(parameter.value.bytes.size());
+        bind.buffer = const_cast<char*>(parameter.value.bytes.constData());
+        bind.buffer_length = lengths[i];
+        bind.length = &lengths[i];
+    }
+    if (!binds.empty() && mysql_stmt_bind_param(statement, binds.data()))
+        throw StoreErrors::sqlError(statement);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (isStreamed(parameters[i]))
+            sendLongData(unsigned(i), parameters[i].value.bytes);
+    if (mysql_stmt_execute(statement))
+        throw StoreErrors::sqlError(statement);
+}
+
+void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes)
+{
+    for (qsizetype offset = 0; offset < bytes.size(); offset += longDataChunk) {
+        const qsizetype length = std::min(longDataChunk, bytes.size() - offset);
+        if (mysql_stmt_send_long_data(statement_.get(), index, bytes.constData() + offset,
+                                      static_cast<unsigned long>(length)))
+            throw StoreErrors::sqlError(statement_.get());
+    }
+}
+
+quint64 PreparedStatement::affectedRows() const
+{
+    return mysql_stmt_affected_rows(statement_.get());
+}
+
+quint64 PreparedStatement::insertId() const
+{
+    return mysql_stmt_insert_id(statement_.get());
+}
+
+std::vector<Record> PreparedStatement::fetchAll()
+{
+    MYSQL_STMT* statement = statement_.get();
+    const unsigned columnCount = mysql_stmt_field_count(statement);
+    std::vector<MYSQL_BIND> binds(columnCount);
+    std::vector<unsigned long> lengths(columnCount);
+    std::vector<my_bool> nulls(columnCount);
+    // Zero-length buffers: each fetch only reports the lengths, and the values
+    // are then read column by column into buffers of the right size.
+    for (unsigned i = 0; i < columnCount; ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].length = &lengths[i];
+        binds[i].is_null = &nulls[i];
+    }
+    if (columnCount && mysql_stmt_bind_result(statement, binds.data()))
+        throw StoreErrors::sqlError(statement);
+
+    std::vector<Record> rows;
+    for (;;) {
+        const int status = mysql_stmt_fetch(statement);
+        if (status == MYSQL_NO_DATA)
+            break;
+        if (status == 1)
+            throw StoreErrors::sqlError(statement);
+        Record row(columnCount);
+        for (unsigned i = 0; i < columnCount; ++i) {
+            if (nulls[i])
+                continue;
+            QByteArray value(qsizetype(lengths[i]), Qt::Uninitialized);
+            MYSQL_BIND column{};
+            column.buffer_type = MYSQL_TYPE_STRING;
+            column.buffer = value.data();
+            column.buffer_length = lengths[i];
+            if (lengths[i] && mysql_stmt_fetch_column(statement, &column, i, 0))
+                throw StoreErrors::sqlError(statement);
+            row[i] = CellValue::of(std::move(value));
+        }
+        rows.push_back(std::move(row));
+    }
+    mysql_stmt_free_result(statement);
+    return rows;
+}

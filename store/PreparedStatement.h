@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/CellValue.h"
+#include "store/MysqlHandles.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// A value bound to a statement's placeholder. Binary values travel as BLOB
+// bytes, the rest as text in the connection's character set.
+struct SqlParameter {
+    CellValue value;
+    bool binary = false;
+};
+
+// One server-side prepared statement. Values never become part of the SQL
+// text; large ones are streamed in chunks rather than copied into one packet.
+class PreparedStatement {
+public:
+    PreparedStatement(MYSQL* connection, const QByteArray& sql);
+
+    void execute(const std::vector<SqlParameter>& parameters);
+    quint64 affectedRows() const;
+    quint64 insertId() const;
+
+    // Every row of the result of the last execute(), each column as the text
+    // the server would send for it in a plain query.
+    std::vector<Record> fetchAll();
+
+private:
+    void sendLongData(unsigned index, const QByteArray& bytes);
+
+    MYSQL* connection_;
+    MysqlStatementHandle statement_;
+};

@@ -1,0 +1,3 @@
+#pragma once
+
+enum class RecordState { Inactive, Browse, Edit, Insert };

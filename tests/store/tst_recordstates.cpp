@@ -1,0 +1,205 @@
+// The record states of the documents table: one table of (state the table is
+// in, rows stored, operation) against (state, begin/end marks, current row,
+// rows on the server afterwards).
+#include "TestDatabase.h"
+
+#include "store/DocumentTable.h"
+
+#include <QtTest>
+
+class tst_RecordStates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void transitions_data();
+    void transitions();
+    void newRecordIsDatedNowAndCountsAsChanged();
+    void editOnEmptyTableStartsNewRecord();
+    void deleteInInsertStateContactsNoServer();
+    void notificationsReachListeners();
+};
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(int rows)
+    {
+        for (int i = 1; i <= rows; ++i)
+            database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('fila " + QByteArray::number(i) + "')");
+        connection.settings() = database.settings();
+        table.setAfterInsert(stampCreationDate);
+        table.open();
+    }
+
+    TestDatabase database;
+    DbConnection connection;
+    DocumentTable table{connection};
+};
+
+void bringTo(DocumentTable& table, const QString& start)
+{
+    if (start == QLatin1String("browse@1")) {
+        table.next();
+    } else if (start == QLatin1String("browse@last")) {
+        table.last();
+    } else if (start == QLatin1String("edit")) {
+        table.edit();
+        table.tTablaficherodescripcion.setAsString(QStringLiteral("cambiado"));
+    } else if (start == QLatin1String("edit-clean")) {
+        table.edit();
+    } else if (start == QLatin1String("insert")) {
+        table.insert();
+    } else if (start == QLatin1String("insert-clean")) {
+        table.setAfterInsert({});
+        table.insert();
+    }
+}
+
+void run(DocumentTable& table, const QString& operation)
+{
+    if (operation == QLatin1String("edit")) table.edit();
+    else if (operation == QLatin1String("insert")) table.insert();
+    else if (operation == QLatin1String("post")) table.post();
+    else if (operation == QLatin1String("cancel")) table.cancel();
+    else if (operation == QLatin1String("delete")) table.deleteRecord();
+    else if (operation == QLatin1String("refresh")) table.refresh();
+    else if (operation == QLatin1String("first")) table.first();
+    else if (operation == QLatin1String("prior")) table.prior();
+    else if (operation == QLatin1String("next")) table.next();
+    else if (operation == QLatin1String("last")) table.last();
+    else QFAIL("unknown operation");
+}
+
+}
+
+void tst_RecordStates::transitions_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<RecordState>("state");
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("serverRows");
+    QTest::addColumn<QString>("error");
+
+    const auto B = RecordState::Browse, E = RecordState::Edit, I = RecordState::Insert;
+    const QString none;
+    QTest::newRow("browse edit") << "browse" << 3 << "edit" << E << true << false << 0 << 3 << none;
+    QTest::newRow("empty edit starts a record") << "browse" << 0 << "edit" << I << false << false << -1 << 0 << none;
+    QTest::newRow("browse insert") << "browse" << 3 << "insert" << I << false << false << 0 << 3 << none;
+    QTest::newRow("empty insert") << "browse" << 0 << "insert" << I << false << false << -1 << 0 << none;
+    QTest::newRow("edit edit stays") << "edit" << 3 << "edit" << E << true << false << 0 << 3 << none;
+    QTest::newRow("edit post") << "edit" << 3 << "post" << B << false << false << 0 << 3 << none;
+    QTest::newRow("insert post") << "insert" << 3 << "post" << B << false << false << 0 << 4 << none;
+    QTest::newRow("unchanged insert post") << "insert-clean" << 3 << "post" << B << false << false << 0 << 4 << none;
+    QTest::newRow("edit cancel") << "edit" << 3 << "cancel" << B << false << false << 0 << 3 << none;
+    QTest::newRow("insert cancel") << "insert" << 3 << "cancel" << B << false << false << 0 << 3 << none;
+    QTest::newRow("insert next stores") << "insert" << 3 << "next" << B << false << false << 1 << 4 << none;
+    QTest::newRow("unchanged insert next drops") << "insert-clean" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("unchanged edit next") << "edit-clean" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("insert insert") << "insert" << 3 << "insert" << I << false << false << 0 << 4 << none;
+    QTest::newRow("edit refresh") << "edit" << 3 << "refresh" << B << false << false << 0 << 3 << none;
+    // The stored record stays current, wherever the server now returns it.
+    QTest::newRow("insert refresh stores") << "insert" << 3 << "refresh" << B << false << false << 3 << 4 << none;
+    QTest::newRow("edit delete") << "edit" << 3 << "delete" << B << false << false << 0 << 2 << none;
+    QTest::newRow("insert delete drops") << "insert" << 3 << "delete" << B << false << false << 0 << 3 << none;
+    QTest::newRow("empty insert delete") << "insert" << 0 << "delete" << B << true << true << -1 << 0 << none;
+    QTest::newRow("browse delete") << "browse" << 3 << "delete" << B << false << false << 0 << 2 << none;
+    QTest::newRow("delete last row") << "browse@last" << 3 << "delete" << B << false << false << 1 << 2 << none;
+    QTest::newRow("delete only row") << "browse" << 1 << "delete" << B << true << true << -1 << 0 << none;
+    QTest::newRow("empty delete")
+        << "browse" << 0 << "delete" << B << true << true << -1 << 0
+        << "Cannot perform this operation on an empty dataset";
+    QTest::newRow("first") << "browse@last" << 3 << "first" << B << true << false << 0 << 3 << none;
+    QTest::newRow("last") << "browse" << 3 << "last" << B << false << true << 2 << 3 << none;
+    QTest::newRow("next") << "browse" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("next at end") << "browse@last" << 3 << "next" << B << false << true << 2 << 3 << none;
+    QTest::newRow("prior at start") << "browse" << 3 << "prior" << B << true << false << 0 << 3 << none;
+    QTest::newRow("prior") << "browse@1" << 3 << "prior" << B << false << false << 0 << 3 << none;
+    QTest::newRow("one row next") << "browse" << 1 << "next" << B << false << true << 0 << 1 << none;
+    QTest::newRow("empty next") << "browse" << 0 << "next" << B << true << true << -1 << 0 << none;
+    QTest::newRow("empty refresh") << "browse" << 0 << "refresh" << B << true << true << -1 << 0 << none;
+    QTest::newRow("refresh keeps row") << "browse@1" << 3 << "refresh" << B << false << false << 1 << 3 << none;
+}
+
+void tst_RecordStates::transitions()
+{
+    QFETCH(QString, start);
+    QFETCH(int, rows);
+    QFETCH(QString, operation);
+    Fixture fixture(rows);
+    DocumentTable& table = fixture.table;
+    bringTo(table, start);
+
+    QString error;
+    try {
+        run(table, operation);
+    } catch (const DossavaError& raised) {
+        error = raised.userMessage();
+    }
+    QTEST(error, "error");
+    QTEST(table.state(), "state");
+    QTEST(table.bof(), "bof");
+    QTEST(table.eof(), "eof");
+    QTEST(table.currentRow(), "current");
+    QTEST(fixture.database.rowCount(), "serverRows");
+}
+
+void tst_RecordStates::newRecordIsDatedNowAndCountsAsChanged()
+{
+    Fixture fixture(2);
+    DocumentTable& table = fixture.table;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    table.insert();
+    QVERIFY(table.isModified());
+    QVERIFY(table.tTablafechaalta.asDateTime() >= before);
+    QVERIFY(table.tTablafechaalta.asDateTime() <= QDateTime::currentDateTime());
+    // Nothing typed: moving away still stores a row with only the date set.
+    table.last();
+    QCOMPARE(fixture.database.rowCount(), 3);
+    QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE fechaalta IS NOT NULL AND "
+                                     "ficherodescripcion IS NULL AND ficherocontenido IS NULL"),
+             QByteArray("1"));
+}
+
+void tst_RecordStates::editOnEmptyTableStartsNewRecord()
+{
+    Fixture fixture(0);
+    fixture.table.edit();
+    QCOMPARE(fixture.table.state(), RecordState::Insert);
+    QVERIFY(!fixture.table.tTablafechaalta.isNull());
+    fixture.table.post();
+    QCOMPARE(fixture.database.rowCount(), 1);
+}
+
+void tst_RecordStates::deleteInInsertStateContactsNoServer()
+{
+    Fixture fixture(2);
+    fixture.table.insert();
+    // With the connection gone, any statement would fail.
+    fixture.connection.close();
+    fixture.table.deleteRecord();
+    QCOMPARE(fixture.table.state(), RecordState::Browse);
+    QCOMPARE(fixture.table.rowCount(), 2);
+}
+
+void tst_RecordStates::notificationsReachListeners()
+{
+    Fixture fixture(2);
+    DocumentTable& table = fixture.table;
+    QSignalSpy states(&table, &DocumentTable::stateChanged);
+    QSignalSpy records(&table, &DocumentTable::recordChanged);
+    QSignalSpy fields(&table, &DocumentTable::fieldChanged);
+    table.edit();
+    table.tTablaobservacion.setAsString(QStringLiteral("nota"));
+    table.next();
+    QVERIFY(states.count() >= 2);
+    QVERIFY(records.count() >= 1);
+    QCOMPARE(fields.count(), 1);
+    QCOMPARE(fields.at(0).at(0).toInt(), 5);
+}
+
+QTEST_GUILESS_MAIN(tst_RecordStates)
+#include "tst_recordstates.moc"

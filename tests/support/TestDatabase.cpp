@@ -1,0 +1,122 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+
+#include <atomic>
+#include <stdexcept>
+
+const QByteArray TestDatabase::standardTable =
+    "CREATE TABLE documentos ("
+    " codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+    " ficherodescripcion VARCHAR(255),"
+    " ficherorutafisica VARCHAR(255),"
+    " ficherocontenido LONGBLOB,"
+    " fechaalta DATETIME,"
+    " observacion TEXT"
+    ") CHARACTER SET utf8mb4";
+
+namespace {
+
+QString requiredVariable(const char* name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        throw std::runtime_error(std::string(name) + " is not set: run the tests through scripts/test, "
+                                                     "which starts the test server");
+    return value;
+}
+
+void check(MYSQL* mysql, int status, const QByteArray& sql)
+{
+    if (status != 0)
+        throw std::runtime_error("test fixture SQL failed: " + sql.toStdString() + ": " + mysql_error(mysql));
+}
+
+}
+
+ConnectionSettings TestDatabase::serverSettings()
+{
+    ConnectionSettings settings;
+    settings.hostName = requiredVariable("DOSSAVA_TEST_HOST");
+    settings.port = requiredVariable("DOSSAVA_TEST_PORT").toInt();
+    settings.user = requiredVariable("DOSSAVA_TEST_USER");
+    settings.password = requiredVariable("DOSSAVA_TEST_PASSWORD");
+    return settings;
+}
+
+TestDatabase::TestDatabase(const QByteArray& tableDefinition)
+{
+    static std::atomic<int> counter{0};
+    name_ = "dtest_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(++counter);
+
+    const ConnectionSettings server = serverSettings();
+    connection_.reset(mysql_init(nullptr));
+    if (!connection_)
+        throw std::runtime_error("mysql_init failed");
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(connection_.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(connection_.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(connection_.get(), server.hostName.toUtf8().constData(), server.user.toUtf8().constData(),
+                            server.password.toUtf8().constData(), nullptr, unsigned(server.port), nullptr, 0))
+        throw std::runtime_error(std::string("cannot reach the test server: ") + mysql_error(connection_.get()));
+    exec("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4");
+    exec("USE " + name_);
+    if (!tableDefinition.isEmpty())
+        exec(tableDefinition);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (connection_)
+        mysql_query(connection_.get(), ("DROP DATABASE IF EXISTS " + name_).constData());
+}
+
+ConnectionSettings TestDatabase::settings() const
+{
+    ConnectionSettings settings = serverSettings();
+    settings.database = QString::fromUtf8(name_);
+    settings.catalog = settings.database;
+    return settings;
+}
+
+void TestDatabase::exec(const QByteArray& sql)
+{
+    check(connection_.get(), mysql_real_query(connection_.get(), sql.constData(), sql.size()), sql);
+    // Drain whatever the statement returned so the next one can run.
+    do {
+        MysqlResultHandle result(mysql_store_result(connection_.get()));
+    } while (mysql_next_result(connection_.get()) == 0);
+}
+
+std::vector<Record> TestDatabase::query(const QByteArray& sql)
+{
+    check(connection_.get(), mysql_real_query(connection_.get(), sql.constData(), sql.size()), sql);
+    MysqlResultHandle result(mysql_store_result(connection_.get()));
+    if (!result)
+        throw std::runtime_error("query returned no result: " + sql.toStdString());
+    const unsigned columns = mysql_num_fields(result.get());
+    std::vector<Record> rows;
+    while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+        const unsigned long* lengths = mysql_fetch_lengths(result.get());
+        Record record(columns);
+        for (unsigned i = 0; i < columns; ++i)
+            if (row[i])
+                record[i] = CellValue::of(QByteArray(row[i], qsizetype(lengths[i])));
+        rows.push_back(std::move(record));
+    }
+    return rows;
+}
+
+QByteArray TestDatabase::scalar(const QByteArray& sql)
+{
+    const std::vector<Record> rows = query(sql);
+    if (rows.size() != 1 || rows.front().empty())
+        throw std::runtime_error("expected exactly one row from: " + sql.toStdString());
+    return rows.front().front().isNull ? QByteArray("NULL") : rows.front().front().bytes;
+}
+
+int TestDatabase::rowCount()
+{
+    return scalar("SELECT COUNT(*) FROM documentos").toInt();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/CellValue.h"
+#include "store/ConnectionSettings.h"
+#include "store/MysqlHandles.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// A database of its own for one test, on the server scripts/test started,
+// holding a `documentos` table; dropped again when the fixture goes. Its
+// administrative connection is independent of the code under test.
+class TestDatabase {
+public:
+    static const QByteArray standardTable;
+
+    explicit TestDatabase(const QByteArray& tableDefinition = standardTable);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // The server's address and the test user, from the DOSSAVA_TEST_* variables.
+    static ConnectionSettings serverSettings();
+    // serverSettings() pointed at this fixture's database.
+    ConnectionSettings settings() const;
+    const QByteArray& name() const { return name_; }
+
+    // Runs SQL in this database; a failure throws with the server's message.
+    void exec(const QByteArray& sql);
+    std::vector<Record> query(const QByteArray& sql);
+    // The value of one column of the only row a query returns, or "NULL".
+    QByteArray scalar(const QByteArray& sql);
+    int rowCount();
+
+private:
+    MysqlHandle connection_;
+    QByteArray name_;
+};
