@@ -19,6 +19,7 @@ public:
     Field& operator=(const Field&) = delete;
 
     const QString& fieldName() const { return fieldName_; }
+    int fieldIndex() const { return fieldIndex_; }
     ColumnKind expectedKind() const { return expectedKind_; }
     int columnIndex() const { return columnIndex_; }
     const ColumnInfo& column() const { return column_; }

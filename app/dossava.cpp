@@ -1,0 +1,21 @@
+// Velorin Dossava: a catalogue of documents kept in a MySQL or MariaDB table.
+#include "config/LeerValorIni.h"
+#include "ui/ApplicationTitle.h"
+#include "ui/QtModalDialogs.h"
+#include "ui/UnidadMenuPrincipal.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(applicationTitle);
+    QApplication::setApplicationDisplayName(applicationTitle);
+
+    QtModalDialogs dialogs;
+    TformMenuPrincipal formMenuPrincipal(dialogs, settingsFilePath(QCoreApplication::applicationFilePath()));
+    dialogs.setParentWindow(&formMenuPrincipal);
+    formMenuPrincipal.showCentred();
+    application.exec();
+    return 0;
+}

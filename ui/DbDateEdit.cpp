@@ -1,0 +1,64 @@
+#include "ui/DbDateEdit.h"
+
+#include "common/DossavaError.h"
+
+#include <QRegularExpression>
+
+DbDateEdit::DbDateEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
+    : DbEdit(dataSource, field, guard, parent)
+{
+    dataLink().start();
+}
+
+QString DbDateEdit::dateFormat(const QLocale& locale)
+{
+    // Qt reads a two-digit year as 19yy, so an edited 2024 would come back as
+    // 1924: years are always shown and read with four digits.
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+QString DbDateEdit::timeFormat(const QLocale& locale)
+{
+    // The long format has the seconds; the time zone name is left out.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression timeZone(QStringLiteral("\\s*\\(?t+\\)?"));
+    return format.remove(timeZone).trimmed();
+}
+
+QString DbDateEdit::toText(const QDateTime& value, const QLocale& locale)
+{
+    if (!value.isValid())
+        return QString();
+    const QString date = locale.toString(value.date(), dateFormat(locale));
+    if (value.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + locale.toString(value.time(), timeFormat(locale));
+}
+
+QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QDateTime();
+    QDateTime value = locale.toDateTime(trimmed, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
+    if (!value.isValid()) {
+        const QDate date = locale.toDate(trimmed, dateFormat(locale));
+        if (date.isValid())
+            value = QDateTime(date, QTime(0, 0));
+    }
+    if (!value.isValid())
+        throw DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    return value;
+}
+
+QString DbDateEdit::textFromField(const Field& field) const
+{
+    return toText(field.asDateTime(), QLocale());
+}
+
+void DbDateEdit::writeTextToField(Field& field, const QString& text) const
+{
+    field.setAsDateTime(fromText(text, QLocale()));
+}

@@ -1,0 +1,31 @@
+#include "ui/EventGuard.h"
+
+#include "common/DossavaError.h"
+
+QString errorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+bool EventGuard::run(const std::function<void()>& handler) noexcept
+{
+    QString message;
+    try {
+        handler();
+        return true;
+    } catch (const DossavaError& error) {
+        message = error.userMessage();
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Error desconocido");
+    }
+    try {
+        dialogs_.showError(errorBoxText(message));
+    } catch (...) {
+        // Nothing is left to report with; the program carries on.
+    }
+    return false;
+}

@@ -1,0 +1,55 @@
+#include "ui/QtModalDialogs.h"
+
+#include "ui/ApplicationTitle.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+void QtModalDialogs::showError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void QtModalDialogs::showInformation(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool QtModalDialogs::confirm(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent_);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<QString> QtModalDialogs::chooseFileToOpen()
+{
+    QFileDialog dialog(parent_);
+    dialog.setObjectName(QStringLiteral("dlAbrir"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The chosen name need not exist; opening it then reports the error.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!lastOpenedFile_.isEmpty())
+        dialog.selectFile(lastOpenedFile_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    lastOpenedFile_ = dialog.selectedFiles().constFirst();
+    return lastOpenedFile_;
+}
+
+std::optional<QString> QtModalDialogs::chooseFileToSave(const QString& initialFileName)
+{
+    QFileDialog dialog(parent_);
+    dialog.setObjectName(QStringLiteral("dlGuardar"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(initialFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

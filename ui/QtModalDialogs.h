@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/ModalDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The real message boxes and file dialogs.
+class QtModalDialogs : public ModalDialogs {
+public:
+    // Boxes are modal over this window once it exists.
+    void setParentWindow(QWidget* window) { parent_ = window; }
+
+    void showError(const QString& text) override;
+    void showInformation(const QString& text) override;
+    bool confirm(const QString& question) override;
+    std::optional<QString> chooseFileToOpen() override;
+    std::optional<QString> chooseFileToSave(const QString& initialFileName) override;
+
+private:
+    QPointer<QWidget> parent_;
+    // The open dialog offers the file chosen last in it during this run.
+    QString lastOpenedFile_;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "store/DataSource.h"
+#include "store/DbConnection.h"
+#include "store/DocumentTable.h"
+#include "ui/EventGuard.h"
+#include "ui/ModalDialogs.h"
+
+#include <QWidget>
+
+class DbDateEdit;
+class DbEdit;
+class DbMemo;
+class DbNavigator;
+class QLabel;
+class QPushButton;
+
+// The program's one window: it owns the connection, the table and every
+// control, and shows one document at a time.
+class TformMenuPrincipal : public QWidget {
+    Q_OBJECT
+
+public:
+    static const QString title;
+
+    // Creating the window runs FormCreate with the settings file given.
+    TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent = nullptr);
+    ~TformMenuPrincipal() override;
+
+    void showCentred();
+
+    // Components, named as the rest of the program knows them.
+    DbConnection dbConexion;
+    DocumentTable tTabla{dbConexion};
+    DataSource dtTabla{tTabla};
+
+    DbNavigator* DBNavigator1 = nullptr;
+    QLabel* Label1 = nullptr;
+    DbEdit* DBEdit1 = nullptr;
+    QLabel* Label3 = nullptr;
+    DbDateEdit* DBEdit2 = nullptr;
+    QLabel* Label4 = nullptr;
+    DbMemo* DBMemo1 = nullptr;
+    QPushButton* bInsertarFichero = nullptr;
+    QPushButton* bEliminarFichero = nullptr;
+    QPushButton* bDescargarFichero = nullptr;
+    QPushButton* Button3 = nullptr;
+
+    // Event handlers.
+    void FormCreate();
+    void Button3Click();
+    void tTablaAfterInsert(DocumentTable& table);
+    void bInsertarFicheroClick();
+    void bEliminarFicheroClick();
+    void bDescargarFicheroClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void setTabOrder();
+    QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
+    QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
+    void editStep();
+
+    ModalDialogs& dialogs_;
+    EventGuard guard_;
+    QString settingsFile_;
+};
