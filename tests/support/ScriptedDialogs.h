@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/ModalDialogs.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <optional>
+
+// Answers the window's modal boxes and file dialogs from queues and records
+// what was shown, and whether the watched window was visible at that moment.
+class ScriptedDialogs : public ModalDialogs {
+public:
+    struct Shown {
+        QString kind; // "error", "information" or "confirm"
+        QString text;
+        bool windowVisible;
+    };
+
+    std::vector<Shown> shown;
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> filesToOpen;
+    std::deque<std::optional<QString>> filesToSave;
+    QStringList saveDialogInitialNames;
+    int openDialogs = 0;
+    QPointer<QWidget> watchedWindow;
+
+    void showError(const QString& text) override { record(QStringLiteral("error"), text); }
+    void showInformation(const QString& text) override { record(QStringLiteral("information"), text); }
+    bool confirm(const QString& question) override
+    {
+        record(QStringLiteral("confirm"), question);
+        return take(confirmAnswers, false);
+    }
+    std::optional<QString> chooseFileToOpen() override
+    {
+        ++openDialogs;
+        return take(filesToOpen, std::optional<QString>());
+    }
+    std::optional<QString> chooseFileToSave(const QString& initialFileName) override
+    {
+        saveDialogInitialNames << initialFileName;
+        return take(filesToSave, std::optional<QString>());
+    }
+
+    QStringList errors() const { return texts(QStringLiteral("error")); }
+    QStringList texts(const QString& kind) const
+    {
+        QStringList result;
+        for (const Shown& entry : shown)
+            if (entry.kind == kind)
+                result << entry.text;
+        return result;
+    }
+
+private:
+    void record(const QString& kind, const QString& text)
+    {
+        shown.push_back({kind, text, watchedWindow && watchedWindow->isVisible()});
+    }
+    template <typename T>
+    static T take(std::deque<T>& queue, T whenEmpty)
+    {
+        if (queue.empty())
+            return whenEmpty;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TestDatabase.h"
+
+#include "ui/UnidadMenuPrincipal.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A settings file in a scratch folder.
+inline QString writeSettingsFile(const QTemporaryDir& folder, const QByteArray& contents)
+{
+    const QString path = folder.filePath(QStringLiteral("dossava.INI"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write the settings file");
+    return path;
+}
+
+inline QByteArray settingsFor(const ConnectionSettings& settings)
+{
+    return "[BD]\nServidor=" + settings.hostName.toUtf8() + "\nPuerto=" + QByteArray::number(settings.port) +
+           "\nCatálogo=" + settings.database.toUtf8() + "\nUsuario=" + settings.user.toUtf8() +
+           "\nContraseña=" + settings.password.toUtf8() + "\n";
+}
+
+// The main window on a private database, with scripted dialogs.
+struct WindowFixture {
+    explicit WindowFixture(int rows = 0, const QByteArray& table = TestDatabase::standardTable)
+        : database(table)
+    {
+        for (int i = 1; i <= rows; ++i)
+            database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES ('documento " +
+                          QByteArray::number(i) + "', '2024-0" + QByteArray::number(i) + "-10 09:15:00')");
+        window = std::make_unique<TformMenuPrincipal>(
+            dialogs, writeSettingsFile(folder, settingsFor(database.settings())));
+        dialogs.watchedWindow = window.get();
+    }
+
+    void showAndActivate()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("window not active");
+    }
+
+    QTemporaryDir folder;
+    TestDatabase database;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TformMenuPrincipal> window;
+};

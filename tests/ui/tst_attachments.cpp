@@ -1,0 +1,284 @@
+// "Añadir fichero", "Eliminar fichero" and "Descargar fichero" with scripted
+// dialogs, against real files and the real server.
+#include "WindowFixture.h"
+
+#include "ui/AttachmentFile.h"
+#include "ui/DbNavigator.h"
+
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_Attachments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void attachOnEmptyTableStartsDatedRecord();
+    void cancelledOpenDialogKeepsEditState();
+    void zeroByteFileStoresPathOnly();
+    void longPathIsCutAndOffered();
+    void downloadBeforePosting();
+    void emptyStoredPathOffersEmptyName();
+    void downloadOverwritesExistingFile();
+    void unwritableTargetKeepsExistingFile();
+    void missingSourceChangesNothing();
+    void removeThenCancelRestores();
+    void removeOnRecordWithoutAttachmentStoresEmptyPath();
+    void binaryContentSurvivesEveryStep();
+    void closedTableRefusesCommands();
+    void fileNamePart_data();
+    void fileNamePart();
+};
+
+namespace {
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray everyByteValue()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+}
+
+void tst_Attachments::attachOnEmptyTableStartsDatedRecord()
+{
+    WindowFixture fixture;
+    TformMenuPrincipal& window = *fixture.window;
+    const QString path = writeFile(fixture.folder, QStringLiteral("informe.txt"), "contenido");
+    fixture.dialogs.filesToOpen.push_back(path);
+    window.bInsertarFichero->click();
+
+    QCOMPARE(window.tTabla.state(), RecordState::Insert);
+    QVERIFY(window.tTabla.tTablafechaalta.asDateTime().secsTo(QDateTime::currentDateTime()) < 5);
+    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
+    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
+    QCOMPARE(fixture.database.rowCount(), 0);
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherocontenido, '|', ficherorutafisica) FROM documentos"),
+             "contenido|" + path.toUtf8());
+}
+
+void tst_Attachments::cancelledOpenDialogKeepsEditState()
+{
+    WindowFixture fixture(1);
+    fixture.window->bInsertarFichero->click();
+    QCOMPARE(fixture.dialogs.openDialogs, 1);
+    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
+    QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
+}
+
+void tst_Attachments::zeroByteFileStoresPathOnly()
+{
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    const QString path = writeFile(fixture.folder, QStringLiteral("vacio.bin"), QByteArray());
+    fixture.dialogs.filesToOpen.push_back(path);
+    window.bInsertarFichero->click();
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT_WS('|', ficherocontenido IS NULL, ficherorutafisica) FROM documentos"),
+             "1|" + path.toUtf8());
+    window.bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.texts(QStringLiteral("information")),
+             QStringList{QStringLiteral("Este registro no tiene fichero asignado.")});
+    QVERIFY(fixture.dialogs.saveDialogInitialNames.isEmpty());
+}
+
+void tst_Attachments::longPathIsCutAndOffered()
+{
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    // A folder name long enough to push the path past 255 characters.
+    const QString folder = fixture.folder.filePath(QString(200, QLatin1Char('d')));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + QString(90, QLatin1Char('f')) + QStringLiteral(".pdf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("pdf");
+    file.close();
+
+    fixture.dialogs.filesToOpen.push_back(path);
+    window.bInsertarFichero->click();
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    const QString stored = path.left(255);
+    QCOMPARE(QString::fromUtf8(fixture.database.scalar("SELECT ficherorutafisica FROM documentos")), stored);
+    window.bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1)});
+}
+
+void tst_Attachments::downloadBeforePosting()
+{
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("nuevo.dat"), "recien leido"));
+    window.bInsertarFichero->click();
+    const QString target = fixture.folder.filePath(QStringLiteral("copia.dat"));
+    fixture.dialogs.filesToSave.push_back(target);
+    window.bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QStringLiteral("nuevo.dat")});
+    QCOMPARE(readFile(target), QByteArray("recien leido"));
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QVERIFY(window.tTabla.isModified());
+}
+
+void tst_Attachments::emptyStoredPathOffersEmptyName()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = ''");
+    fixture.window->tTabla.refresh();
+    fixture.window->bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QString()});
+    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+}
+
+void tst_Attachments::downloadOverwritesExistingFile()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nuevo', ficherorutafisica = 'C:\\\\docs\\\\a.txt'");
+    fixture.window->tTabla.refresh();
+    const QString target = writeFile(fixture.folder, QStringLiteral("a.txt"), "contenido anterior y mas largo");
+    fixture.dialogs.filesToSave.push_back(target);
+    fixture.window->bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QStringLiteral("a.txt")});
+    QVERIFY(fixture.dialogs.errors().isEmpty());
+    QCOMPARE(readFile(target), QByteArray("nuevo"));
+}
+
+void tst_Attachments::unwritableTargetKeepsExistingFile()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nuevo', ficherorutafisica = 'a.txt'");
+    fixture.window->tTabla.refresh();
+    const QString missingFolderTarget = fixture.folder.filePath(QStringLiteral("no/existe/a.txt"));
+    fixture.dialogs.filesToSave.push_back(missingFolderTarget);
+    fixture.window->bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot create file %1.").arg(missingFolderTarget)});
+
+    // A directory where the file should go: the write fails and the
+    // directory, standing in for an existing target, is left alone.
+    const QString directoryTarget = fixture.folder.filePath(QStringLiteral("carpeta"));
+    QVERIFY(QDir().mkpath(directoryTarget + QStringLiteral("/dentro")));
+    fixture.dialogs.filesToSave.push_back(directoryTarget);
+    fixture.window->bDescargarFichero->click();
+    QCOMPARE(fixture.dialogs.errors().size(), 2);
+    QVERIFY(fixture.dialogs.errors().at(1).startsWith(QLatin1String("Cannot create file")));
+    QVERIFY(QFileInfo(directoryTarget + QStringLiteral("/dentro")).isDir());
+}
+
+void tst_Attachments::missingSourceChangesNothing()
+{
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("uno.txt"), "uno"));
+    window.bInsertarFichero->click();
+    const QString missing = fixture.folder.filePath(QStringLiteral("no-existe.txt"));
+    fixture.dialogs.filesToOpen.push_back(missing);
+    window.bInsertarFichero->click();
+    QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot open file %1.").arg(missing)});
+    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("uno"));
+    QVERIFY(window.tTabla.tTablaficherorutafisica.asString().endsWith(QLatin1String("uno.txt")));
+}
+
+void tst_Attachments::removeThenCancelRestores()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = '/x/datos.txt'");
+    TformMenuPrincipal& window = *fixture.window;
+    window.tTabla.refresh();
+    window.bEliminarFichero->click();
+    QVERIFY(window.tTabla.tTablaficherocontenido.isNull());
+    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QString());
+    window.DBNavigator1->button(DbNavigator::Cancel)->click();
+    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("datos"));
+    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QStringLiteral("/x/datos.txt"));
+    QVERIFY(fixture.dialogs.shown.empty());
+}
+
+void tst_Attachments::removeOnRecordWithoutAttachmentStoresEmptyPath()
+{
+    WindowFixture fixture(2);
+    TformMenuPrincipal& window = *fixture.window;
+    window.bEliminarFichero->click();
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QVERIFY(window.tTabla.isModified());
+    window.DBNavigator1->button(DbNavigator::Next)->click();
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherorutafisica, '|', ficherocontenido IS NULL) FROM documentos "
+                                     "WHERE codigo = 1"),
+             QByteArray("|1"));
+}
+
+void tst_Attachments::binaryContentSurvivesEveryStep()
+{
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    QByteArray content = everyByteValue();
+    QRandomGenerator random(20241215);
+    QByteArray noise(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    content += noise + everyByteValue();
+
+    fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("binario.bin"), content));
+    window.bInsertarFichero->click();
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.DBNavigator1->button(DbNavigator::Refresh)->click();
+    QVERIFY(fixture.dialogs.errors().isEmpty());
+    QCOMPARE(fixture.database.scalar("SELECT LENGTH(ficherocontenido) FROM documentos"),
+             QByteArray::number(content.size()));
+
+    const QString target = fixture.folder.filePath(QStringLiteral("vuelta.bin"));
+    fixture.dialogs.filesToSave.push_back(target);
+    window.bDescargarFichero->click();
+    QVERIFY(readFile(target) == content);
+}
+
+void tst_Attachments::closedTableRefusesCommands()
+{
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, "[BD]\nPuerto=1\n"));
+    dialogs.shown.clear();
+    for (QPushButton* button : {window.bInsertarFichero, window.bEliminarFichero, window.bDescargarFichero})
+        button->click();
+    const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
+    QCOMPARE(dialogs.errors(), (QStringList{closed, closed, closed}));
+    QCOMPARE(dialogs.openDialogs, 0);
+}
+
+void tst_Attachments::fileNamePart_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("windows path") << "C:\\Docs\\contrato.pdf" << "contrato.pdf";
+    QTest::newRow("drive only") << "C:contrato.pdf" << "contrato.pdf";
+    QTest::newRow("unix path") << "/home/ana/informe.odt" << "informe.odt";
+    QTest::newRow("mixed") << "/srv/a\\b:c.txt" << "c.txt";
+    QTest::newRow("bare name") << "nota.txt" << "nota.txt";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("trailing separator") << "/tmp/" << "";
+}
+
+void tst_Attachments::fileNamePart()
+{
+    QFETCH(QString, stored);
+    QTEST(AttachmentFile::fileNamePart(stored), "fileName");
+}
+
+QTEST_MAIN(tst_Attachments)
+#include "tst_attachments.moc"

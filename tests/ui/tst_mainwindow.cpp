@@ -1,0 +1,314 @@
+// The main window: start-up and its error box, layout, keyboard, and the
+// controls bound to the current record.
+#include "WindowFixture.h"
+
+#include "ui/DbDateEdit.h"
+#include "ui/DbEdit.h"
+#include "ui/DbMemo.h"
+#include "ui/DbNavigator.h"
+#include "ui/EventGuard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void errorBoxText_data();
+    void errorBoxText();
+    void startUpErrors_data();
+    void startUpErrors();
+    void startUpShowsFirstRecord();
+    void layout_data();
+    void layout();
+    void onlyNavigatorFollowsResize();
+    void tabOrderAndInitialFocus();
+    void typingStartsEditAndReachesServer();
+    void typingOnEmptyTableStartsNewRecord();
+    void escapeInNameBoxCloses();
+    void escapeInMemoRevertsAndStays();
+    void nameBoxRefusesPast255Characters();
+    void dateRoundTrip_data();
+    void dateRoundTrip();
+    void invalidDateIsRejected();
+    void closingDropsUnpostedRecord();
+};
+
+void tst_MainWindow::initTestCase()
+{
+    // Date texts below are Spanish; the machine's own locale never counts.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+}
+
+void tst_MainWindow::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("full stop") << "Hecho." << "Hecho.";
+    QTest::newRow("parenthesis") << "Fallo (2006)" << "Fallo (2006)";
+    QTest::newRow("quote") << "'x' is not a valid integer value'" << "'x' is not a valid integer value'";
+    QTest::newRow("exclamation") << "Cuidado!" << "Cuidado!";
+    QTest::newRow("question mark") << "Delete record?" << "Delete record?.";
+    QTest::newRow("letter") << "SQL Error: gone" << "SQL Error: gone.";
+    QTest::newRow("digit") << "code 42" << "code 42.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_MainWindow::errorBoxText()
+{
+    QFETCH(QString, message);
+    QTEST(::errorBoxText(message), "shown");
+}
+
+void tst_MainWindow::startUpErrors_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("expectedError");
+    QTest::addColumn<bool>("connectionOpened");
+    QTest::newRow("port not a number") << QByteArray("[BD]\nPuerto=abc\n") << "'abc' is not a valid integer value."
+                                       << false;
+    QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false;
+    QTest::newRow("nothing listening") << QByteArray("[BD]\nServidor=127.0.0.1\nPuerto=1\n") << "SQL Error: "
+                                       << false;
+}
+
+void tst_MainWindow::startUpErrors()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, expectedError);
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, settings));
+    dialogs.watchedWindow = &window;
+    window.showCentred();
+
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QVERIFY2(dialogs.shown[0].text.startsWith(expectedError), qPrintable(dialogs.shown[0].text));
+    QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
+    QVERIFY(window.isVisible());
+    QTEST(window.dbConexion.isOpen(), "connectionOpened");
+    QVERIFY(!window.tTabla.isOpen());
+    QCOMPARE(window.DBEdit1->text(), QString());
+    QVERIFY(window.DBEdit1->isReadOnly());
+    for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
+        QVERIFY(!window.DBNavigator1->button(DbNavigator::Button(b))->isEnabled());
+}
+
+void tst_MainWindow::startUpShowsFirstRecord()
+{
+    WindowFixture fixture(2);
+    TformMenuPrincipal& window = *fixture.window;
+    QVERIFY(fixture.dialogs.shown.empty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velorin Dossava"));
+    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 1"));
+    QCOMPARE(window.DBEdit2->text(), QStringLiteral("10/1/2024 9:15:00"));
+    QCOMPARE(window.dbConexion.settings().catalog, window.dbConexion.settings().database);
+}
+
+void tst_MainWindow::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("navigator") << "DBNavigator1" << QRect(0, 0, 511, 25) << "";
+    QTest::newRow("name") << "DBEdit1" << QRect(67, 30, 436, 21) << "";
+    QTest::newRow("date") << "DBEdit2" << QRect(67, 56, 113, 21) << "";
+    QTest::newRow("remarks") << "DBMemo1" << QRect(67, 80, 436, 107) << "";
+    QTest::newRow("attach") << "bInsertarFichero" << QRect(67, 195, 93, 25) << "Añadir fichero";
+    QTest::newRow("remove") << "bEliminarFichero" << QRect(163, 195, 95, 25) << "Eliminar fichero";
+    QTest::newRow("download") << "bDescargarFichero" << QRect(261, 195, 95, 25) << "Descargar fichero";
+    QTest::newRow("close") << "Button3" << QRect(429, 195, 75, 25) << "&Cerrar";
+}
+
+void tst_MainWindow::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    WindowFixture fixture;
+    TformMenuPrincipal& window = *fixture.window;
+    QCOMPARE(window.size(), QSize(511, 228));
+    auto* control = window.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+        // The text is shown whole.
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) < geometry.width() - 4);
+    }
+}
+
+void tst_MainWindow::onlyNavigatorFollowsResize()
+{
+    WindowFixture fixture;
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    const QRect memo = window.DBMemo1->geometry();
+    window.resize(800, 400);
+    QTRY_COMPARE(window.width(), 800);
+    QCOMPARE(window.DBNavigator1->geometry(), QRect(0, 0, 800, 25));
+    QCOMPARE(window.DBMemo1->geometry(), memo);
+    for (QLabel* label : {window.Label1, window.Label3, window.Label4}) {
+        // Labels end where the design puts them, next to their control, and show their text whole.
+        QVERIFY(label->geometry().left() >= 0);
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->geometry().right() <= 66);
+    }
+}
+
+void tst_MainWindow::tabOrderAndInitialFocus()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    QCOMPARE(QApplication::focusWidget(), window.DBEdit1);
+    const QList<QWidget*> order = {window.DBEdit2, window.DBMemo1, window.bInsertarFichero, window.bEliminarFichero,
+                                   window.bDescargarFichero, window.Button3, window.DBNavigator1, window.DBEdit1};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void tst_MainWindow::typingStartsEditAndReachesServer()
+{
+    WindowFixture fixture(2);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    QTest::keyClicks(window.DBEdit1, " bis");
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 1 bis"));
+    window.DBMemo1->setFocus();
+    QTest::keyClicks(window.DBMemo1, "nota");
+    QTest::keyClick(window.DBMemo1, Qt::Key_Return);
+    QTest::keyClicks(window.DBMemo1, "dos");
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+
+    QCOMPARE(window.tTabla.state(), RecordState::Browse);
+    QVERIFY(fixture.dialogs.errors().isEmpty());
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherodescripcion, '|', observacion) FROM documentos "
+                                     "WHERE codigo = 1"),
+             QByteArray("documento 1 bis|nota\ndos"));
+}
+
+void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
+{
+    WindowFixture fixture;
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    QTest::keyClicks(window.DBEdit1, "Nuevo");
+    QCOMPARE(window.tTabla.state(), RecordState::Insert);
+    // The first character survives the new record being started under it.
+    QCOMPARE(window.DBEdit1->text(), QStringLiteral("Nuevo"));
+    QVERIFY(!window.DBEdit2->text().isEmpty());
+    window.DBNavigator1->button(DbNavigator::Refresh)->click();
+    QCOMPARE(fixture.database.scalar("SELECT ficherodescripcion FROM documentos"), QByteArray("Nuevo"));
+}
+
+void tst_MainWindow::escapeInNameBoxCloses()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    QTest::keyClick(fixture.window->DBEdit1, Qt::Key_Escape);
+    QTRY_VERIFY(!fixture.window->isVisible());
+}
+
+void tst_MainWindow::escapeInMemoRevertsAndStays()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET observacion = 'original'");
+    fixture.window->tTabla.refresh();
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    window.DBMemo1->setFocus();
+    window.DBMemo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.DBMemo1, " cambiado");
+    QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original cambiado"));
+    QTest::keyClick(window.DBMemo1, Qt::Key_Escape);
+    QTest::qWait(300);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original"));
+}
+
+void tst_MainWindow::nameBoxRefusesPast255Characters()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    window.DBEdit1->clear();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84");
+    window.DBEdit1->insert(QString(254, QLatin1Char('a')));
+    window.DBEdit1->insert(emoji);
+    QCOMPARE(window.DBEdit1->text().toUcs4().size(), 255);
+    QTest::keyClicks(window.DBEdit1, "z");
+    QCOMPARE(window.DBEdit1->text(), QString(254, QLatin1Char('a')) + emoji);
+}
+
+void tst_MainWindow::dateRoundTrip_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("date and time") << "29/2/2024 13:05:09" << QByteArray("2024-02-29 13:05:09") << "29/2/2024 13:05:09";
+    QTest::newRow("date alone") << "1/12/2024" << QByteArray("2024-12-01 00:00:00") << "1/12/2024";
+    QTest::newRow("midnight") << "5/6/2023 0:00:00" << QByteArray("2023-06-05 00:00:00") << "5/6/2023";
+    QTest::newRow("empty clears") << "" << QByteArray("NULL") << "";
+}
+
+void tst_MainWindow::dateRoundTrip()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    window.DBEdit2->setFocus();
+    window.DBEdit2->selectAll();
+    QTest::keyClick(window.DBEdit2, Qt::Key_Delete);
+    QTest::keyClicks(window.DBEdit2, typed);
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QVERIFY2(fixture.dialogs.errors().isEmpty(), qPrintable(fixture.dialogs.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), stored);
+    QTEST(window.DBEdit2->text(), "shownAfter");
+}
+
+void tst_MainWindow::invalidDateIsRejected()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    window.DBEdit2->setFocus();
+    window.DBEdit2->selectAll();
+    QTest::keyClicks(window.DBEdit2, "31/2/2024");
+    // Leaving the box reports the error and keeps the focus and the text.
+    QTest::keyClick(window.DBEdit2, Qt::Key_Tab);
+    QCOMPARE(fixture.dialogs.errors(), QStringList{"'31/2/2024' is not a valid date and time."});
+    QTRY_COMPARE(QApplication::focusWidget(), window.DBEdit2);
+    QCOMPARE(window.DBEdit2->text(), QStringLiteral("31/2/2024"));
+    // Posting stops on the same error with nothing stored.
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QCOMPARE(fixture.dialogs.errors().size(), 2);
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), QByteArray("2024-01-10 09:15:00"));
+}
+
+void tst_MainWindow::closingDropsUnpostedRecord()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    fixture.window->DBNavigator1->button(DbNavigator::Insert)->click();
+    QTest::keyClicks(fixture.window->DBEdit1, "sin guardar");
+    fixture.window->Button3->click();
+    QVERIFY(!fixture.window->isVisible());
+    fixture.window.reset();
+    QVERIFY(fixture.dialogs.shown.empty());
+    QCOMPARE(fixture.database.rowCount(), 1);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
