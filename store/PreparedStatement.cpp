@@ -17,8 +17,8 @@ bool isStreamed(const SqlParameter& parameter)
 
 }
 
-PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql)
-    : connection_(connection)
+PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket)
+    : connection_(connection), maxAllowedPacket_(maxAllowedPacket)
 {
     MYSQL_STMT* raw = mysql_stmt_init(connection);
     if (!raw)
@@ -59,8 +59,12 @@ void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
 
 void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes)
 {
-    for (qsizetype offset = 0; offset < bytes.size(); offset += longDataChunk) {
-        const qsizetype length = std::min(longDataChunk, bytes.size() - offset);
+    // Each chunk travels in a packet of its own, with a few bytes of header,
+    // and the server drops the connection on a packet at its limit.
+    const qsizetype chunk =
+        maxAllowedPacket_ > 0 ? std::min(longDataChunk, qsizetype(maxAllowedPacket_ / 2)) : longDataChunk;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += chunk) {
+        const qsizetype length = std::min(chunk, bytes.size() - offset);
         if (mysql_stmt_send_long_data(statement_.get(), index, bytes.constData() + offset,
                                       static_cast<unsigned long>(length)))
             throw StoreErrors::sqlError(statement_.get());

@@ -18,7 +18,9 @@ struct SqlParameter {
 // text; large ones are streamed in chunks rather than copied into one packet.
 class PreparedStatement {
 public:
-    PreparedStatement(MYSQL* connection, const QByteArray& sql);
+    // `maxAllowedPacket` is the server's packet limit (0: unknown); no
+    // streamed chunk may reach it.
+    PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
 
     void execute(const std::vector<SqlParameter>& parameters);
     quint64 affectedRows() const;
@@ -33,4 +35,5 @@ private:
 
     MYSQL* connection_;
     MysqlStatementHandle statement_;
+    qint64 maxAllowedPacket_;
 };
