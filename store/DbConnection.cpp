@@ -33,10 +33,13 @@ MysqlHandle newConfiguredHandle()
 
 void DbConnection::open()
 {
-    if (isOpen())
-        return;
-    MysqlHandle handle = newConfiguredHandle();
+    if (!isOpen())
+        handle_ = connect();
+}
 
+MysqlHandle DbConnection::connect()
+{
+    MysqlHandle handle = newConfiguredHandle();
     const QByteArray host = settings_.hostName.toUtf8();
     const QByteArray user = settings_.user.toUtf8();
     const QByteArray password = settings_.password.toUtf8();
@@ -49,31 +52,33 @@ void DbConnection::open()
     if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
                             database.constData(), port, nullptr, CLIENT_FOUND_ROWS))
         throw StoreErrors::sqlError(handle.get());
-
-    handle_ = std::move(handle);
-    try {
-        configureSession();
-    } catch (...) {
-        close();
-        throw;
-    }
+    configureSession(handle.get());
+    return handle;
 }
 
-void DbConnection::configureSession()
+void DbConnection::configureSession(MYSQL* mysql)
 {
-    if (mysql_autocommit(handle_.get(), 1))
-        throw StoreErrors::sqlError(handle_.get());
+    if (mysql_autocommit(mysql, 1))
+        throw StoreErrors::sqlError(mysql);
     // Strict mode turns a value a column cannot hold into an error the user
     // sees, instead of a silent cut reported as stored.
-    execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
-    maxAllowedPacket_ = readMaxAllowedPacket();
+    runOn(mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+    runOn(mysql, "SELECT @@max_allowed_packet");
+    MysqlResultHandle result(mysql_store_result(mysql));
+    if (!result)
+        throw StoreErrors::sqlError(mysql);
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    maxAllowedPacket_ = row && row[0] ? QByteArray(row[0]).toLongLong() : 0;
 }
 
-qint64 DbConnection::readMaxAllowedPacket()
+void DbConnection::ensureAlive()
 {
-    MysqlResultHandle result = selectAll("SELECT @@max_allowed_packet");
-    MYSQL_ROW row = mysql_fetch_row(result.get());
-    return row && row[0] ? QByteArray(row[0]).toLongLong() : 0;
+    // A connection lost while idle (server restarted, idle time-out, network
+    // cut) is replaced before anything is sent on it. A statement is never
+    // sent twice: one whose connection breaks while it runs fails as it is.
+    if (mysql_ping(handle()) == 0)
+        return;
+    handle_ = connect();
 }
 
 void DbConnection::close() noexcept
@@ -89,10 +94,15 @@ MYSQL* DbConnection::handle() const
     return handle_.get();
 }
 
+void DbConnection::runOn(MYSQL* mysql, const QByteArray& sql)
+{
+    if (mysql_real_query(mysql, sql.constData(), sql.size()))
+        throw StoreErrors::sqlError(mysql);
+}
+
 void DbConnection::execute(const QByteArray& sql)
 {
-    if (mysql_real_query(handle(), sql.constData(), sql.size()))
-        throw StoreErrors::sqlError(handle_.get());
+    runOn(handle(), sql);
 }
 
 MysqlResultHandle DbConnection::selectAll(const QByteArray& sql)

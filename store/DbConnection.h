@@ -23,6 +23,10 @@ public:
     // The open connection's handle; raises the closed-dataset error when closed.
     MYSQL* handle() const;
 
+    // Checks the connection before a statement is sent and, when it was
+    // lost, connects again once with the same settings.
+    void ensureAlive();
+
     // Run statements that carry no value: the first returns no rows, the
     // second the whole (small) result.
     void execute(const QByteArray& sql);
@@ -32,8 +36,9 @@ public:
     qint64 maxAllowedPacket() const { return maxAllowedPacket_; }
 
 private:
-    void configureSession();
-    qint64 readMaxAllowedPacket();
+    MysqlHandle connect();
+    void configureSession(MYSQL* mysql);
+    static void runOn(MYSQL* mysql, const QByteArray& sql);
 
     ConnectionSettings settings_;
     MysqlHandle handle_;

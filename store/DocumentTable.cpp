@@ -60,7 +60,9 @@ void DocumentTable::open()
 {
     if (isOpen())
         return;
-    if (!connection_.isOpen())
+    if (connection_.isOpen())
+        connection_.ensureAlive();
+    else
         connection_.open();
     TableContents contents =
         TableReader(connection_, tableName_).readAll([this](const auto& columns) { checkColumns(columns); });
@@ -244,6 +246,7 @@ void DocumentTable::refresh()
     checkOpen();
     leaveEditState();
     const Record key = relocationKey();
+    connection_.ensureAlive();
     // The rows in hand stay until the new ones are all read, so a refresh
     // that fails leaves the table as it was.
     TableContents contents =

@@ -78,8 +78,10 @@ Record RowWriter::insert(const Record& values)
         parameters.push_back(parameter(int(i), values[i]));
     }
     checkSize(parameters);
+    connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "INSERT INTO " + quotedTable_ + " (" + names.join(", ") +
-                                                          ") VALUES (" + placeholders.join(", ") + ")");
+                                                          ") VALUES (" + placeholders.join(", ") + ")",
+                                connection_.maxAllowedPacket());
     statement.execute(parameters);
     return readBack(values, statement.insertId());
 }
@@ -140,7 +142,9 @@ void RowWriter::update(const Record& original, const Record& values)
         return;
     const QByteArray where = whereClause(original, parameters);
     checkSize(parameters);
-    PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where);
+    connection_.ensureAlive();
+    PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where,
+                                connection_.maxAllowedPacket());
     statement.execute(parameters);
     if (statement.affectedRows() == 0)
         throw rowNotFound();
@@ -150,6 +154,7 @@ void RowWriter::remove(const Record& original)
 {
     std::vector<SqlParameter> parameters;
     const QByteArray where = whereClause(original, parameters);
+    connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "DELETE FROM " + quotedTable_ + where);
     statement.execute(parameters);
 }

@@ -21,8 +21,9 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> confirmAnswers;
-    std::deque<std::optional<QString>> filesToOpen;
-    std::deque<std::optional<QString>> filesToSave;
+    // A null QString in these queues answers Cancel, as does an empty queue.
+    std::deque<QString> filesToOpen;
+    std::deque<QString> filesToSave;
     QStringList saveDialogInitialNames;
     int openDialogs = 0;
     QPointer<QWidget> watchedWindow;
@@ -37,12 +38,12 @@ public:
     std::optional<QString> chooseFileToOpen() override
     {
         ++openDialogs;
-        return take(filesToOpen, std::optional<QString>());
+        return chosenFile(filesToOpen);
     }
     std::optional<QString> chooseFileToSave(const QString& initialFileName) override
     {
         saveDialogInitialNames << initialFileName;
-        return take(filesToSave, std::optional<QString>());
+        return chosenFile(filesToSave);
     }
 
     QStringList errors() const { return texts(QStringLiteral("error")); }
@@ -60,12 +61,17 @@ private:
     {
         shown.push_back({kind, text, watchedWindow && watchedWindow->isVisible()});
     }
+    static std::optional<QString> chosenFile(std::deque<QString>& queue)
+    {
+        const QString file = take(queue, QString());
+        return file.isNull() ? std::nullopt : std::optional<QString>(file);
+    }
     template <typename T>
     static T take(std::deque<T>& queue, T whenEmpty)
     {
         if (queue.empty())
             return whenEmpty;
-        T value = queue.front();
+        T value(std::move(queue.front()));
         queue.pop_front();
         return value;
     }

@@ -49,7 +49,21 @@ TestDatabase::TestDatabase(const QByteArray& tableDefinition)
 {
     static std::atomic<int> counter{0};
     name_ = "dtest_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(++counter);
+    connect();
+    exec("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4");
+    exec("USE " + name_);
+    if (!tableDefinition.isEmpty())
+        exec(tableDefinition);
+}
 
+void TestDatabase::reconnect()
+{
+    connect();
+    exec("USE " + name_);
+}
+
+void TestDatabase::connect()
+{
     const ConnectionSettings server = serverSettings();
     connection_.reset(mysql_init(nullptr));
     if (!connection_)
@@ -60,10 +74,6 @@ TestDatabase::TestDatabase(const QByteArray& tableDefinition)
     if (!mysql_real_connect(connection_.get(), server.hostName.toUtf8().constData(), server.user.toUtf8().constData(),
                             server.password.toUtf8().constData(), nullptr, unsigned(server.port), nullptr, 0))
         throw std::runtime_error(std::string("cannot reach the test server: ") + mysql_error(connection_.get()));
-    exec("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4");
-    exec("USE " + name_);
-    if (!tableDefinition.isEmpty())
-        exec(tableDefinition);
 }
 
 TestDatabase::~TestDatabase()

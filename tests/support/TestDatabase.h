@@ -32,8 +32,12 @@ public:
     // The value of one column of the only row a query returns, or "NULL".
     QByteArray scalar(const QByteArray& sql);
     int rowCount();
+    // A new administrative connection, after the server was taken away.
+    void reconnect();
 
 private:
+    void connect();
+
     MysqlHandle connection_;
     QByteArray name_;
 };

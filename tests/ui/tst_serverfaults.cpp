@@ -1,0 +1,202 @@
+// Faults of the server while the program runs: whatever the user typed or
+// attached survives until it can be stored.
+#include "TestServer.h"
+#include "WindowFixture.h"
+
+#include "ui/DbEdit.h"
+#include "ui/DbNavigator.h"
+
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <thread>
+
+class tst_ServerFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void serverStoppedWhileEditing_data();
+    void serverStoppedWhileEditing();
+    void windowKeepsWorkingWithoutServer();
+    void idleTimeOutIsNotAnError();
+    void serverKilledDuringPost();
+
+private:
+    bool serverDown_ = false;
+};
+
+namespace {
+
+struct Fixture {
+    Fixture()
+    {
+        database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('uno'), ('dos')");
+        connection.settings() = database.settings();
+        table.setAfterInsert(stampCreationDate);
+        table.open();
+    }
+
+    TestDatabase database;
+    DbConnection connection;
+    DocumentTable table{connection};
+};
+
+QString errorOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DossavaError& error) {
+        return error.userMessage();
+    }
+    return QString();
+}
+
+}
+
+void tst_ServerFaults::cleanup()
+{
+    if (serverDown_)
+        TestServer::start();
+    serverDown_ = false;
+}
+
+void tst_ServerFaults::serverStoppedWhileEditing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("post") << "post";
+    QTest::newRow("move that posts") << "next";
+    QTest::newRow("refresh") << "refresh";
+    QTest::newRow("insert that posts") << "insert";
+}
+
+void tst_ServerFaults::serverStoppedWhileEditing()
+{
+    QFETCH(QString, operation);
+    Fixture fixture;
+    DocumentTable& table = fixture.table;
+    table.edit();
+    table.tTablaficherodescripcion.setAsString(QStringLiteral("uno editado"));
+    table.tTablaficherocontenido.setAsBytes("adjunto");
+
+    TestServer::stop();
+    serverDown_ = true;
+    const QString error = errorOf([&] {
+        if (operation == QLatin1String("post")) table.post();
+        else if (operation == QLatin1String("next")) table.next();
+        else if (operation == QLatin1String("refresh")) table.refresh();
+        else table.insert();
+    });
+    QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
+    QCOMPARE(table.state(), RecordState::Edit);
+    QCOMPARE(table.tTablaficherodescripcion.asString(), QStringLiteral("uno editado"));
+    QCOMPARE(table.rowCount(), 2);
+
+    TestServer::start();
+    serverDown_ = false;
+    table.post();
+    QCOMPARE(table.state(), RecordState::Browse);
+    fixture.database.reconnect();
+    QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE ficherodescripcion = 'uno editado' "
+                                     "AND ficherocontenido = 'adjunto'"),
+             QByteArray("1"));
+    QCOMPARE(fixture.database.rowCount(), 2);
+}
+
+void tst_ServerFaults::windowKeepsWorkingWithoutServer()
+{
+    WindowFixture fixture(3);
+    TformMenuPrincipal& window = *fixture.window;
+    TestServer::stop();
+    serverDown_ = true;
+
+    // Moving between rows already read needs no server.
+    window.DBNavigator1->button(DbNavigator::Next)->click();
+    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 2"));
+    QVERIFY(fixture.dialogs.errors().isEmpty());
+
+    // Attaching works in memory; storing fails and keeps everything.
+    const QString path = fixture.folder.filePath(QStringLiteral("nota.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("texto");
+    file.close();
+    fixture.dialogs.filesToOpen.push_back(path);
+    window.bInsertarFichero->click();
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    fixture.dialogs.confirmAnswers.push_back(true);
+    window.DBNavigator1->button(DbNavigator::Delete)->click();
+    const QStringList errors = fixture.dialogs.errors();
+    QCOMPARE(errors.size(), 2);
+    for (const QString& error : errors)
+        QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("texto"));
+
+    TestServer::start();
+    serverDown_ = false;
+    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QCOMPARE(fixture.dialogs.errors().size(), 2);
+    fixture.database.reconnect();
+    QCOMPARE(fixture.database.scalar("SELECT ficherocontenido FROM documentos WHERE codigo = 2"), QByteArray("texto"));
+}
+
+void tst_ServerFaults::idleTimeOutIsNotAnError()
+{
+    TestDatabase database;
+    database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('uno')");
+    // Connections made now end after two idle seconds.
+    database.exec("SET GLOBAL wait_timeout = 2");
+    DbConnection connection;
+    connection.settings() = database.settings();
+    DocumentTable table(connection);
+    const QString opened = errorOf([&] { table.open(); });
+    database.exec("SET GLOBAL wait_timeout = 28800");
+    QCOMPARE(opened, QString());
+
+    table.edit();
+    table.tTablaobservacion.setAsString(QStringLiteral("escrito antes de la pausa"));
+    QTest::qWait(3500);
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+    QCOMPARE(database.scalar("SELECT observacion FROM documentos"), QByteArray("escrito antes de la pausa"));
+}
+
+void tst_ServerFaults::serverKilledDuringPost()
+{
+    Fixture fixture;
+    DocumentTable& table = fixture.table;
+    QByteArray attachment(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < attachment.size(); ++i)
+        attachment[i] = char((i * 7919) >> 3);
+    table.insert();
+    table.tTablaficherocontenido.setAsBytes(attachment);
+
+    // Another session holds the gap a new row needs, so the INSERT waits
+    // on the server with all its data sent, and dies there.
+    fixture.database.exec("START TRANSACTION");
+    fixture.database.exec("SELECT * FROM documentos WHERE codigo > 0 FOR UPDATE");
+    std::thread killer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        TestServer::kill();
+    });
+    const QString error = errorOf([&] { table.post(); });
+    killer.join();
+    serverDown_ = true;
+    QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
+    QCOMPARE(table.state(), RecordState::Insert);
+    QVERIFY(table.tTablaficherocontenido.asBytes() == attachment);
+
+    TestServer::start();
+    serverDown_ = false;
+    fixture.database.reconnect();
+    QCOMPARE(fixture.database.rowCount(), 2);
+    table.post();
+    QCOMPARE(fixture.database.rowCount(), 3);
+    QCOMPARE(fixture.database.scalar("SELECT MD5(ficherocontenido) FROM documentos WHERE ficherocontenido IS NOT NULL"),
+             QCryptographicHash::hash(attachment, QCryptographicHash::Md5).toHex());
+}
+
+QTEST_MAIN(tst_ServerFaults)
+#include "tst_serverfaults.moc"
