@@ -117,10 +117,17 @@ Record RowWriter::readBack(const Record& sent, quint64 insertId)
         names << quotedIdentifier(columns_[i].name);
         reread.push_back(i);
     }
-    PreparedStatement select(connection_.handle(), "SELECT " + names.join(", ") + " FROM " + quotedTable_ +
-                                                       " WHERE " + conditions.join(" AND "));
-    select.execute(keyParameters);
-    const std::vector<Record> rows = select.fetchAll();
+    std::vector<Record> rows;
+    try {
+        PreparedStatement select(connection_.handle(), "SELECT " + names.join(", ") + " FROM " + quotedTable_ +
+                                                           " WHERE " + conditions.join(" AND "));
+        select.execute(keyParameters);
+        rows = select.fetchAll();
+    } catch (const DossavaError&) {
+        // The row is stored already; failing the post now would have the
+        // user store it a second time.
+        return located;
+    }
     if (rows.size() != 1)
         return located;
     for (size_t j = 0; j < reread.size(); ++j)
