@@ -11,6 +11,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle);
     QApplication::setApplicationDisplayName(applicationTitle);
+    // Lets desktops match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velorin.Dossava"));
 
     QtModalDialogs dialogs;
     TformMenuPrincipal formMenuPrincipal(dialogs, settingsFilePath(QCoreApplication::applicationFilePath()));
