@@ -1,7 +1,7 @@
 // The record states of the documents table: one table of (state the table is
 // in, rows stored, operation) against (state, begin/end marks, current row,
 // rows on the server afterwards).
-#include "TestDatabase.h"
+#include "TableFixture.h"
 
 #include "store/DocumentTable.h"
 
@@ -21,19 +21,8 @@ private slots:
 
 namespace {
 
-struct Fixture {
-    explicit Fixture(int rows)
-    {
-        for (int i = 1; i <= rows; ++i)
-            database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('fila " + QByteArray::number(i) + "')");
-        connection.settings() = database.settings();
-        table.setAfterInsert(stampCreationDate);
-        table.open();
-    }
-
-    TestDatabase database;
-    DbConnection connection;
-    DocumentTable table{connection};
+struct Fixture : TableFixture {
+    explicit Fixture(int rows) : TableFixture(rows) { table.setAfterInsert(stampCreationDate); }
 };
 
 void bringTo(DocumentTable& table, const QString& start)

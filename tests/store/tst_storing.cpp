@@ -1,7 +1,7 @@
 // Storing records: what post, delete and refresh leave on the server, what
 // another connection's changes meanwhile do to them, and that values of every
 // kind and size arrive byte for byte.
-#include "TestDatabase.h"
+#include "TableFixture.h"
 
 #include "store/DocumentTable.h"
 
@@ -53,21 +53,8 @@ QByteArray tableWith(const QByteArray& columns)
     return "CREATE TABLE documentos (" + columns + ") CHARACTER SET utf8mb4";
 }
 
-struct Fixture {
-    // `rows` numbered rows ('fila 1', ...), then `setup` run by another
-    // connection, then the table opened.
-    explicit Fixture(int rows, const QByteArray& definition = TestDatabase::standardTable,
-                     const QByteArrayList& setup = {})
-        : database(definition)
-    {
-        for (int i = 1; i <= rows; ++i)
-            database.exec("INSERT INTO documentos (ficherodescripcion, observacion) VALUES ('fila " +
-                          QByteArray::number(i) + "', 'nota " + QByteArray::number(i) + "')");
-        for (const QByteArray& sql : setup)
-            database.exec(sql);
-        connection.settings() = database.settings();
-        table.open();
-    }
+struct Fixture : TableFixture {
+    using TableFixture::TableFixture;
 
     QByteArray codigo() const { return table.tTablacodigo.asString().toUtf8(); }
     // A failed look-up shows in the comparison instead of ending the whole run.
@@ -81,9 +68,6 @@ struct Fixture {
         }
     }
 
-    TestDatabase database;
-    DbConnection connection;
-    DocumentTable table{connection};
 };
 
 // The table as a program started afterwards would show it.
@@ -97,16 +81,6 @@ struct FreshView {
     DbConnection connection;
     DocumentTable table{connection};
 };
-
-QString errorOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const DossavaError& error) {
-        return error.userMessage();
-    }
-    return QString();
-}
 
 bool moveTo(DocumentTable& table, const QByteArray& codigo)
 {

@@ -1,5 +1,6 @@
 // Faults of the server while the program runs: whatever the user typed or
 // attached survives until it can be stored.
+#include "TableFixture.h"
 #include "TestServer.h"
 #include "WindowFixture.h"
 
@@ -30,29 +31,9 @@ private:
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('uno'), ('dos')");
-        connection.settings() = database.settings();
-        table.setAfterInsert(stampCreationDate);
-        table.open();
-    }
-
-    TestDatabase database;
-    DbConnection connection;
-    DocumentTable table{connection};
+struct Fixture : TableFixture {
+    Fixture() : TableFixture(2) { table.setAfterInsert(stampCreationDate); }
 };
-
-QString errorOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const DossavaError& error) {
-        return error.userMessage();
-    }
-    return QString();
-}
 
 }
 
