@@ -30,6 +30,7 @@ private slots:
     void typingStartsEditAndReachesServer();
     void typingOnEmptyTableStartsNewRecord();
     void escapeInNameBoxCloses();
+    void altCCloses();
     void escapeInMemoRevertsAndStays();
     void nameBoxRefusesPast255Characters();
     void dateRoundTrip_data();
@@ -215,6 +216,15 @@ void tst_MainWindow::escapeInNameBoxCloses()
     WindowFixture fixture(1);
     fixture.showAndActivate();
     QTest::keyClick(fixture.window->DBEdit1, Qt::Key_Escape);
+    QTRY_VERIFY(!fixture.window->isVisible());
+}
+
+void tst_MainWindow::altCCloses()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    fixture.window->DBMemo1->setFocus();
+    QTest::keyClick(fixture.window->DBMemo1, Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(!fixture.window->isVisible());
 }
 
