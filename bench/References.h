@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+// The few-line client loops the program's own code is measured against.
+namespace bench {
+
+struct ScanTotals {
+    qint64 rows = 0;
+    qint64 values = 0; // non-NULL ones
+    qint64 bytes = 0;  // their lengths, as the text protocol sends them
+};
+
+// (a) Fetch every row and its lengths, keep nothing.
+ScanTotals scanDiscard(MYSQL* mysql, const QByteArray& table);
+// (b) The same, keeping each value as a std::string until the end.
+std::vector<std::string> scanKeep(MYSQL* mysql, const QByteArray& table);
+
+struct NewDocument {
+    QByteArray description;
+    QByteArray path;
+    QByteArray creationDate;
+    QByteArray remark;
+    QByteArray content;
+};
+
+// A prepared INSERT, the content sent with mysql_stmt_send_long_data in
+// 1 MiB chunks; returns the generated codigo.
+quint64 insertBare(MYSQL* mysql, const NewDocument& document);
+
+}

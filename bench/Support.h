@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/ConnectionSettings.h"
+#include "store/MysqlHandles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Where the server and the scratch folders are; bench/run exports these.
+struct Environment {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;      // holds the generated catalogue
+    QString emptyDatabase; // an empty `documentos` table, for start-up
+    QString workDir;       // on the same disk as the user's files would be
+    QString memoryDir;     // a tmpfs folder for source files that must not touch the disk
+    QString startupProgram;
+};
+
+Environment environment();
+ConnectionSettings settingsFor(const Environment& env, const QString& database);
+
+// A raw client connection configured like DbConnection's, for the references.
+MysqlHandle connectRaw(const Environment& env, const QString& database);
+void rawExecute(MYSQL* mysql, const QByteArray& sql);
+QByteArray rawScalar(MYSQL* mysql, const QByteArray& sql);
+
+double monotonicSeconds();
+double processCpuSeconds();
+
+// Kernel figures of this process, in KiB.
+qint64 currentRssKib();
+qint64 peakRssKib();
+// Sets the peak back to the current size, so a later peak covers only what follows.
+bool resetPeakRss();
+
+struct ChildResult {
+    int exitCode = -1;
+    double startedAt = 0; // monotonic seconds, just before the spawn
+    double endedAt = 0;   // monotonic seconds, after the child was reaped
+    double cpuSeconds = 0; // user + system time of the child
+    QByteArray output;    // stdout, unless it went to /dev/null
+};
+
+// posix_spawn rather than fork: a forked copy of a large parent would make the
+// child's memory figures and start-up cost depend on the parent's size.
+ChildResult runChild(const QStringList& argv, const std::vector<std::pair<QByteArray, QByteArray>>& extraEnv = {},
+                     bool discardOutput = false);
+
+// "key=value" lines of a child's output.
+std::map<QString, QString> keyValues(const QByteArray& output);
+
+double median(std::vector<double> values);
+
+[[noreturn]] void fail(const QString& message);
+
+}
