@@ -11,14 +11,20 @@
 
 #include <memory>
 
+// A file of the given bytes in a scratch folder; `name` may hold subfolders that exist.
+inline QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // A settings file in a scratch folder.
 inline QString writeSettingsFile(const QTemporaryDir& folder, const QByteArray& contents)
 {
-    const QString path = folder.filePath(QStringLiteral("dossava.INI"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write the settings file");
-    return path;
+    return writeFile(folder, QStringLiteral("dossava.INI"), contents);
 }
 
 inline QByteArray settingsFor(const ConnectionSettings& settings)

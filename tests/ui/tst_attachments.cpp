@@ -33,15 +33,6 @@ private slots:
 
 namespace {
 
-QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -106,13 +97,10 @@ void tst_Attachments::longPathIsCutAndOffered()
     WindowFixture fixture(1);
     TformMenuPrincipal& window = *fixture.window;
     // A folder name long enough to push the path past 255 characters.
-    const QString folder = fixture.folder.filePath(QString(200, QLatin1Char('d')));
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + QLatin1Char('/') + QString(90, QLatin1Char('f')) + QStringLiteral(".pdf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("pdf");
-    file.close();
+    const QString folder = QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(fixture.folder.filePath(folder)));
+    const QString path = writeFile(fixture.folder, folder + QLatin1Char('/') + QString(90, QLatin1Char('f')) +
+                                                       QStringLiteral(".pdf"), "pdf");
 
     fixture.dialogs.filesToOpen.push_back(path);
     window.bInsertarFichero->click();

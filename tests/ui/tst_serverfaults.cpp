@@ -99,12 +99,7 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     QVERIFY(fixture.dialogs.errors().isEmpty());
 
     // Attaching works in memory; storing fails and keeps everything.
-    const QString path = fixture.folder.filePath(QStringLiteral("nota.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("texto");
-    file.close();
-    fixture.dialogs.filesToOpen.push_back(path);
+    fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("nota.txt"), "texto"));
     window.bInsertarFichero->click();
     window.DBNavigator1->button(DbNavigator::Post)->click();
     fixture.dialogs.confirmAnswers.push_back(true);
