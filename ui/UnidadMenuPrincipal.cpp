@@ -15,9 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyle>
-
-const QString TformMenuPrincipal::title = applicationTitle;
 
 namespace {
 
@@ -31,7 +28,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     : QWidget(parent), dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
-    setWindowTitle(title);
+    setWindowTitle(applicationTitle);
     // Metric-compatible with Arial, the closest match here to the 8-point
     // sans-serif the layout was drawn for; every text fits its control.
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));

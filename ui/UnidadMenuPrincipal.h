@@ -21,8 +21,6 @@ class TformMenuPrincipal : public QWidget {
     Q_OBJECT
 
 public:
-    static const QString title;
-
     // Creating the window runs FormCreate with the settings file given.
     TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent = nullptr);
     ~TformMenuPrincipal() override;
