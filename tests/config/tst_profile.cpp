@@ -55,8 +55,6 @@ private slots:
 
     void decodesText_data();
     void decodesText();
-    void decodesWindows1252Byte_data();
-    void decodesWindows1252Byte();
 
     void looksUpValue_data();
     void looksUpValue();
@@ -73,6 +71,8 @@ private slots:
     void readsSettingsFileOfRunningProgram();
 
 private:
+    static void addWindows1252ByteRows();
+
     QTemporaryDir dir_;
 };
 
@@ -113,6 +113,7 @@ void TstProfile::decodesText_data()
     QTest::newRow("overlong slash") << "\xC0\xAF"_ba << u"À¯"_s;
     QTest::newRow("encoded surrogate") << "\xED\xA0\x80"_ba << u"í\u00A0€"_s;
     QTest::newRow("beyond U+10FFFF") << "\xF4\x90\x80\x80"_ba << u"ô\u0090€€"_s;
+    addWindows1252ByteRows();
 }
 
 void TstProfile::decodesText()
@@ -123,11 +124,8 @@ void TstProfile::decodesText()
     QCOMPARE(decodeProfileText(raw), expected);
 }
 
-void TstProfile::decodesWindows1252Byte_data()
+void TstProfile::addWindows1252ByteRows()
 {
-    QTest::addColumn<QByteArray>("raw");
-    QTest::addColumn<QString>("expected");
-
     // 0x80-0x9F is where Windows-1252 differs from Latin-1; the five bytes it
     // leaves undefined pass through as the same code point.
     const std::array<std::pair<unsigned char, char16_t>, 37> bytes = {{
@@ -145,14 +143,6 @@ void TstProfile::decodesWindows1252Byte_data()
         QTest::addRow("0x%02X", byte) << (QByteArray("=") + char(byte))
                                       << (u"="_s + QChar(codePoint));
     }
-}
-
-void TstProfile::decodesWindows1252Byte()
-{
-    QFETCH(QByteArray, raw);
-    QFETCH(QString, expected);
-
-    QCOMPARE(decodeProfileText(raw), expected);
 }
 
 void TstProfile::looksUpValue_data()
