@@ -242,7 +242,7 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
     QVERIFY(fixture.dialogs.errors().isEmpty());
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherodescripcion, '|', observacion) FROM documentos "
                                      "WHERE codigo = 1"),
-             QByteArray("documento 1 bis|nota\ndos"));
+             QByteArray("documento 1 bis|nota\r\ndos"));
 }
 
 void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
