@@ -2,9 +2,9 @@
 
 #include "config/ProfileReader.h"
 #include "config/ProfileText.h"
+#include "config/SettingsFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 QString settingsFilePath(const QString& programFilePath)
 {
@@ -27,16 +27,10 @@ QString settingsFilePath(const QString& programFilePath)
 QString LeerValorIni(const QString& iniFilePath, const QString& section, const QString& key,
                      const QString& defaultValue)
 {
-    // Checked here so that an empty path does not make Qt log a warning.
-    if (iniFilePath.isEmpty())
+    const std::optional<QByteArray> raw = readSettingsFile(iniFilePath);
+    if (!raw)
         return defaultValue;
-    QFile file(iniFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return defaultValue;
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return defaultValue;
-    return findProfileValue(decodeProfileText(raw), section, key).value_or(defaultValue);
+    return findProfileValue(decodeProfileText(*raw), section, key).value_or(defaultValue);
 }
 
 QString LeerValorIni(const QString& section, const QString& key, const QString& defaultValue)

@@ -1,5 +1,7 @@
 #include "ui/DbMemo.h"
 
+#include "ui/MemoLineBreaks.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -11,8 +13,8 @@ DbMemo::DbMemo(DataSource& dataSource, Field& field, EventGuard& guard, QWidget*
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     link_ = new FieldDataLink(dataSource, field, guard, *this,
-                              {[this, &field] { showText(field.asString()); },
-                               [this, &field] { field.setAsString(toPlainText()); },
+                              {[this, &field] { showFieldText(field); },
+                               [this, &field] { writeFieldText(field); },
                                [this](bool readOnly) { setReadOnly(readOnly); }});
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_)
@@ -34,6 +36,22 @@ void DbMemo::showText(const QString& text)
     showing_ = true;
     setPlainText(text);
     showing_ = false;
+}
+
+void DbMemo::showFieldText(const Field& field)
+{
+    showText(field.asString());
+    shownFieldText_ = toPlainText();
+}
+
+void DbMemo::writeFieldText(Field& field)
+{
+    // Showing a value evens out its line breaks; text the user brought back
+    // to what was shown must not rewrite the stored bytes on that account.
+    const QString text = toPlainText();
+    if (text == shownFieldText_)
+        return;
+    field.setAsString(withStoredLineBreaks(text, field.asString()));
 }
 
 bool DbMemo::event(QEvent* event)

@@ -21,7 +21,10 @@ protected:
 
 private:
     void showText(const QString& text);
+    void showFieldText(const Field& field);
+    void writeFieldText(Field& field);
 
     FieldDataLink* link_ = nullptr;
     bool showing_ = false;
+    QString shownFieldText_;
 };

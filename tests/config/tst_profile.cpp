@@ -1,6 +1,8 @@
+#include "common/DossavaError.h"
 #include "config/LeerValorIni.h"
 #include "config/ProfileReader.h"
 #include "config/ProfileText.h"
+#include "config/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,11 @@
 #include <array>
 #include <optional>
 #include <utility>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +52,49 @@ const QString kCatalogue = u"[Catálogo]\r\nServidor=db.local\r\nContraseña=se�
 const QByteArray kCatalogue1252 =
     "[Cat\xE1logo]\r\nServidor=db.local\r\nContrase\xF1" "a=se\xF1" "or\r\n"_ba;
 
+// "[S]\nK=v\n" padded with a comment line to exactly `size` bytes.
+QByteArray settingsOfSize(qsizetype size)
+{
+    QByteArray raw = "[S]\nK=v\n;"_ba;
+    raw.append(size - raw.size(), 'x');
+    return raw;
+}
+
+bool makeSocket(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Puts at `path` a thing of the given kind that is not a settings file a
+// program may read: a device, a FIFO, a folder, a socket or a huge file.
+bool makeNotAFile(const QString& path, const QString& kind)
+{
+    if (kind == u"FIFO")
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == u"link to /dev/zero")
+        return QFile::link(u"/dev/zero"_s, path);
+    if (kind == u"link to a FIFO")
+        return makeNotAFile(path + u".fifo"_s, u"FIFO"_s) && QFile::link(path + u".fifo"_s, path);
+    if (kind == u"folder")
+        return QDir().mkpath(path);
+    if (kind == u"socket")
+        return makeSocket(path);
+    if (kind == u"one byte too many")
+        return writeFile(path, settingsOfSize(maxSettingsFileSize + 1));
+    return false;
+}
+
 } // namespace
 
 class TstProfile : public QObject {
@@ -66,6 +116,10 @@ private slots:
     void derivesSettingsFilePath();
     void unreadablePathGivesDefault_data();
     void unreadablePathGivesDefault();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
+    void readsRegularFileUpToTheLimit_data();
+    void readsRegularFileUpToTheLimit();
     void fileWithoutReadPermissionGivesDefault();
     void rereadsFileOnEveryCall();
     void readsSettingsFileOfRunningProgram();
@@ -79,6 +133,7 @@ private:
 void TstProfile::initTestCase()
 {
     QVERIFY2(dir_.isValid(), qPrintable(dir_.errorString()));
+    QVERIFY(QFile::link(dir_.filePath(u"nowhere/at-all.INI"_s), dir_.filePath(u"dangling.INI"_s)));
 }
 
 void TstProfile::decodesText_data()
@@ -351,7 +406,9 @@ void TstProfile::unreadablePathGivesDefault_data()
 
     QTest::newRow("missing file") << dir_.filePath(u"missing.INI"_s);
     QTest::newRow("missing folder") << dir_.filePath(u"nowhere/missing.INI"_s);
-    QTest::newRow("a directory") << dir_.filePath(u"folder.INI"_s);
+    // What an installed copy has before the administrator writes the file
+    // its link points to.
+    QTest::newRow("link to nothing") << dir_.filePath(u"dangling.INI"_s);
     QTest::newRow("empty path") << QString();
 }
 
@@ -359,9 +416,63 @@ void TstProfile::unreadablePathGivesDefault()
 {
     QFETCH(QString, path);
 
-    QVERIFY(QDir(dir_.path()).mkpath(u"folder.INI"_s));
     QCOMPARE(LeerValorIni(path, u"S"_s, u"K"_s, kDefault), kDefault);
     QCOMPARE(LeerValorIni(path, u"S"_s, u"K"_s, QString()), QString());
+}
+
+void TstProfile::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    // Reading these would block start-up, or read without end.
+    QTest::newRow("FIFO") << u"FIFO"_s;
+    QTest::newRow("link to /dev/zero") << u"link to /dev/zero"_s;
+    QTest::newRow("link to a FIFO") << u"link to a FIFO"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("socket") << u"socket"_s;
+    QTest::newRow("one byte too many") << u"one byte too many"_s;
+}
+
+void TstProfile::refusesWhatIsNotARegularFile()
+{
+    QFETCH(QString, kind);
+
+    const QString path = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'_') + u".INI"_s);
+    QVERIFY2(makeNotAFile(path, kind), qPrintable(path));
+    const QString expected =
+        u"El fichero de configuración '%1' no es un fichero normal o es demasiado grande."_s.arg(path);
+    // Every read is refused, not only the first one.
+    for (int read = 0; read < 2; ++read) {
+        try {
+            LeerValorIni(path, u"S"_s, u"K"_s, kDefault);
+            QFAIL("read without an error");
+        } catch (const DossavaError& error) {
+            QCOMPARE(error.userMessage(), expected);
+        }
+    }
+}
+
+void TstProfile::readsRegularFileUpToTheLimit_data()
+{
+    QTest::addColumn<qsizetype>("size");
+
+    QTest::newRow("small file") << qsizetype(16);
+    QTest::newRow("exactly the limit") << qsizetype(maxSettingsFileSize);
+}
+
+void TstProfile::readsRegularFileUpToTheLimit()
+{
+    QFETCH(qsizetype, size);
+
+    const QString target = dir_.filePath(u"sized.INI"_s);
+    QVERIFY(writeFile(target, settingsOfSize(size)));
+    // An installed copy reads its file through a link into /etc.
+    const QString link = dir_.filePath(u"through-link.INI"_s);
+    QFile::remove(link);
+    QVERIFY(QFile::link(target, link));
+
+    QCOMPARE(LeerValorIni(target, u"S"_s, u"K"_s, kDefault), u"v"_s);
+    QCOMPARE(LeerValorIni(link, u"S"_s, u"K"_s, kDefault), u"v"_s);
 }
 
 void TstProfile::fileWithoutReadPermissionGivesDefault()

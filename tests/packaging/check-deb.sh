@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, unpacks it, and checks what an
 # installed copy relies on: where each file lands, what the package depends
-# on, and that the program inside starts and reads the settings file beside
-# its real path when it is launched through the link in bin/.
+# on, and that the program inside starts and reads its settings from
+# /etc/dossava/dossava.INI, through the link beside its real path, when it is
+# launched through the link in bin/.
 #
 # Usage: check-deb.sh BUILD_DIR SCRATCH_DIR VERSION
 # SCRATCH_DIR is emptied first; it is removed after a pass and kept after a
@@ -101,19 +102,34 @@ file -b -- "$program" | grep -q '^ELF .*executable' || fail "${program#"$root"/}
 program_dir=${program%/*}
 echo "check-deb: usr/bin/dossava -> $target (${program#"$root"/})"
 
-example=$program_dir/dossava.INI.example
+# The settings live under /etc, as Debian expects of configuration; the
+# program's folder holds a link to them.
+settings=/etc/dossava/dossava.INI
+example=$root$settings.example
 if [[ ! -f $example ]]; then
-  fail "no dossava.INI.example beside the program"
+  fail "no ${settings#/}.example"
 else
   iconv -f UTF-8 -t UTF-8 "$example" >/dev/null 2>&1 || fail "dossava.INI.example is not UTF-8"
   grep -qx '\[BD\]' "$example" || fail "dossava.INI.example has no [BD] section"
   for key in Servidor Puerto Catálogo Usuario Contraseña; do
     grep -q "^$key=" "$example" || fail "dossava.INI.example has no '$key=' line"
   done
+  grep -q "$settings" "$example" || fail "dossava.INI.example does not say to write $settings"
+fi
+[[ ! -e $program_dir/dossava.INI.example ]] || fail "a second dossava.INI.example lies beside the program"
+# Files under /etc are conffiles: an upgrade must not overwrite local changes.
+conffiles=$(dpkg-deb --info "$deb" conffiles 2>/dev/null) || conffiles=''
+grep -qx "$settings.example" <<<"$conffiles" || fail "$settings.example is not listed in conffiles"
+settings_link=$program_dir/dossava.INI
+if [[ ! -L $settings_link ]]; then
+  fail "${settings_link#"$root"/} is not a symbolic link"
+elif [[ $(readlink -- "$settings_link") != "$settings" ]]; then
+  fail "${settings_link#"$root"/} points at '$(readlink -- "$settings_link")', expected '$settings'"
 fi
 # The administrator writes the real one; a packaged copy would be overwritten
 # by every upgrade.
-[[ ! -e $program_dir/dossava.INI ]] || fail "the package ships a dossava.INI"
+[[ ! -e $root$settings ]] || fail "the package ships ${settings#/}"
+[[ $(field Description) == *"$settings"* ]] || fail "the package description does not name $settings"
 
 desktop=$root/usr/share/applications/$app_id.desktop
 if [[ ! -f $desktop ]]; then
@@ -151,11 +167,13 @@ appstreamcli validate-tree --no-net "$root" >"$scratch/validate-tree.log" 2>&1 |
 
 [[ -f $root/usr/share/doc/dossava/copyright ]] || fail "no usr/share/doc/dossava/copyright"
 
-# ---- the program reads dossava.INI beside its real path ----------------------
+# ---- the program reads /etc/dossava/dossava.INI through its link -----------
 # A stand-in server takes the login and refuses it; the user, database and
 # password it receives can only have come from the settings file. The values
 # are written over the shipped example, so a key the example misspells shows
-# up as a default value here.
+# up as a default value here. The file goes to etc/ in the unpacked tree, and
+# the program runs with that etc/ laid over the system's /etc (in a mount
+# namespace of its own), so the absolute link the package ships leads to it.
 host=127.0.0.3
 user=usuario_de_prueba
 database=catálogo_de_prueba
@@ -171,13 +189,14 @@ done
 [[ -s $scratch/port ]] || die "the stand-in server did not start: $(cat "$scratch/server.err")"
 port=$(<"$scratch/port")
 
+mkdir -p -- "$root${settings%/*}"
 if [[ -f $example ]]; then
   sed -e "s/^Servidor=.*/Servidor=$host/" -e "s/^Puerto=.*/Puerto=$port/" \
     -e "s/^Catálogo=.*/Catálogo=$database/" -e "s/^Usuario=.*/Usuario=$user/" \
-    -e "s/^Contraseña=.*/Contraseña=$password/" "$example" >"$program_dir/dossava.INI"
+    -e "s/^Contraseña=.*/Contraseña=$password/" "$example" >"$root$settings"
 else
   printf '[BD]\nServidor=%s\nPuerto=%s\nCatálogo=%s\nUsuario=%s\nContraseña=%s\n' \
-    "$host" "$port" "$database" "$user" "$password" >"$program_dir/dossava.INI"
+    "$host" "$port" "$database" "$user" "$password" >"$root$settings"
 fi
 # Decoys with the same address but another user, each naming a wrong place:
 # beside the link rather than the real file, and the wrong letter case.
@@ -186,7 +205,12 @@ printf '[BD]\nServidor=%s\nPuerto=%s\nUsuario=%s\n' "$host" "$port" read-the-fil
 printf '[BD]\nServidor=%s\nPuerto=%s\nUsuario=%s\n' "$host" "$port" read-dossava.ini-in-lower-case \
   >"$program_dir/dossava.ini"
 
-QT_QPA_PLATFORM=offscreen timeout -k 3 30 "$link" >"$scratch/program.log" 2>&1 &
+namespace=(unshare --mount)
+((EUID == 0)) || namespace=(unshare --user --map-root-user --mount)
+# shellcheck disable=SC2016  # expanded by the inner shell
+QT_QPA_PLATFORM=offscreen "${namespace[@]}" -- sh -c \
+  'mount -t overlay overlay -o "lowerdir=$1/etc:/etc" /etc && shift && exec "$@"' \
+  sh "$root" timeout -k 3 30 "$link" >"$scratch/program.log" 2>&1 &
 program_pid=$!
 
 server_rc=0
@@ -217,4 +241,4 @@ if ((failures > 0)); then
   echo "check-deb: $failures check(s) failed" >&2
   exit 1
 fi
-echo "check-deb: package layout, dependencies and settings-file lookup are as expected"
+echo "check-deb: package layout, dependencies and settings under /etc are as expected"

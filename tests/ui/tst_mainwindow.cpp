@@ -13,6 +13,26 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+namespace {
+
+// After an error in FormCreate: the one box came first, then the window
+// opened on a closed table.
+void verifyOpenedClosed(const TformMenuPrincipal& window, const ScriptedDialogs& dialogs)
+{
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.tTabla.isOpen());
+    QCOMPARE(window.DBEdit1->text(), QString());
+    QVERIFY(window.DBEdit1->isReadOnly());
+    for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
+        QVERIFY(!window.DBNavigator1->button(DbNavigator::Button(b))->isEnabled());
+}
+
+}
+
 class tst_MainWindow : public QObject {
     Q_OBJECT
 
@@ -22,6 +42,8 @@ private slots:
     void errorBoxText();
     void startUpErrors_data();
     void startUpErrors();
+    void startUpRefusesSettingsThatAreNotAFile_data();
+    void startUpRefusesSettingsThatAreNotAFile();
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
@@ -87,16 +109,42 @@ void tst_MainWindow::startUpErrors()
     dialogs.watchedWindow = &window;
     window.showCentred();
 
-    QCOMPARE(dialogs.shown.size(), size_t(1));
+    verifyOpenedClosed(window, dialogs);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(dialogs.shown[0].text.startsWith(expectedError), qPrintable(dialogs.shown[0].text));
-    QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
-    QVERIFY(window.isVisible());
     QTEST(window.dbConexion.isOpen(), "connectionOpened");
-    QVERIFY(!window.tTabla.isOpen());
-    QCOMPARE(window.DBEdit1->text(), QString());
-    QVERIFY(window.DBEdit1->isReadOnly());
-    for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
-        QVERIFY(!window.DBNavigator1->button(DbNavigator::Button(b))->isEnabled());
+}
+
+void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile_data()
+{
+    // What dossava.INI is a link to; "FIFO" is one made beside it.
+    QTest::addColumn<QString>("target");
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to a FIFO") << "FIFO";
+}
+
+void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile()
+{
+    QFETCH(QString, target);
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString settings = folder.filePath(QStringLiteral("dossava.INI"));
+    QVERIFY(QFile::link(target == QLatin1String("FIFO") ? fifo : target, settings));
+
+    // Every setting opens the file anew, yet the box is shown once.
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(dialogs, settings);
+    dialogs.watchedWindow = &window;
+    window.showCentred();
+
+    verifyOpenedClosed(window, dialogs);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("El fichero de configuración '%1' no es un fichero normal o es "
+                                                   "demasiado grande.").arg(settings));
+    QVERIFY(!window.dbConexion.isOpen());
 }
 
 void tst_MainWindow::startUpShowsFirstRecord()
@@ -194,7 +242,7 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
     QVERIFY(fixture.dialogs.errors().isEmpty());
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherodescripcion, '|', observacion) FROM documentos "
                                      "WHERE codigo = 1"),
-             QByteArray("documento 1 bis|nota\ndos"));
+             QByteArray("documento 1 bis|nota\r\ndos"));
 }
 
 void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
