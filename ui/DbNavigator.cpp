@@ -44,9 +44,11 @@ const ButtonLook& lookOf(int which)
 DbNavigator::DbNavigator(DataSource& dataSource, EventGuard& guard, ModalDialogs& dialogs, QWidget* parent)
     : QWidget(parent), dataSource_(dataSource), table_(dataSource.table()), guard_(guard), dialogs_(dialogs)
 {
+    // Before anything that may make Qt build (and keep) a plain interface
+    // for the bar or a button: a screen reader listening already does.
+    NavigatorAccessible::install();
     setObjectName(QStringLiteral("DBNavigator1"));
     setAccessibleName(QStringLiteral("Barra de navegación"));
-    NavigatorAccessible::install();
     // The buttons take no focus themselves, so the whole bar is a single tab stop.
     setFocusPolicy(Qt::StrongFocus);
     createButtons();
