@@ -169,6 +169,24 @@ void showAndFocus(Bar& bar)
     QTRY_VERIFY(bar.navigator.hasFocus());
 }
 
+struct TabNeighbours {
+    QLineEdit* before;
+    QLineEdit* after;
+};
+
+// The bar between two named line edits, in place and in the tab order.
+TabNeighbours placeBetweenLineEdits(Bar& bar)
+{
+    const TabNeighbours neighbours{new QLineEdit(&bar.window), new QLineEdit(&bar.window)};
+    neighbours.before->setAccessibleName(QStringLiteral("antes"));
+    neighbours.after->setAccessibleName(QStringLiteral("después"));
+    bar.navigator.move(0, 40);
+    neighbours.after->move(0, 70);
+    QWidget::setTabOrder(neighbours.before, &bar.navigator);
+    QWidget::setTabOrder(&bar.navigator, neighbours.after);
+    return neighbours;
+}
+
 // What a screen reader says for an accessible object: name, role, and whether
 // it is unavailable.
 QString spoken(QAccessibleInterface* object)
@@ -583,12 +601,7 @@ void tst_DbNavigator::buttonsShareTheWidth()
 void tst_DbNavigator::barIsOneTabStop()
 {
     Bar bar;
-    auto* before = new QLineEdit(&bar.window);
-    auto* after = new QLineEdit(&bar.window);
-    bar.navigator.move(0, 40);
-    after->move(0, 70);
-    QWidget::setTabOrder(before, &bar.navigator);
-    QWidget::setTabOrder(&bar.navigator, after);
+    const auto [before, after] = placeBetweenLineEdits(bar);
     showAndFocus(bar);
     before->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(before->hasFocus());
@@ -705,14 +718,7 @@ void tst_DbNavigator::markReportedAsFocus()
     QFETCH(QString, situation);
     QFETCH(QString, keys);
     ServerBar bar(3, situation);
-    auto* before = new QLineEdit(&bar.window);
-    auto* after = new QLineEdit(&bar.window);
-    before->setAccessibleName(QStringLiteral("antes"));
-    after->setAccessibleName(QStringLiteral("después"));
-    bar.navigator.move(0, 40);
-    after->move(0, 70);
-    QWidget::setTabOrder(before, &bar.navigator);
-    QWidget::setTabOrder(&bar.navigator, after);
+    const auto [before, after] = placeBetweenLineEdits(bar);
     showAndFocus(bar);
     before->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(before->hasFocus());
