@@ -44,8 +44,8 @@ const ButtonLook& lookOf(int which)
 DbNavigator::DbNavigator(DataSource& dataSource, EventGuard& guard, ModalDialogs& dialogs, QWidget* parent)
     : QWidget(parent), dataSource_(dataSource), table_(dataSource.table()), guard_(guard), dialogs_(dialogs)
 {
-    // Before anything that may make Qt build (and keep) a plain interface
-    // for the bar or a button: a screen reader listening already does.
+    // First of all: while a screen reader listens, naming the bar already
+    // makes Qt build, and keep for good, an interface for it.
     NavigatorAccessible::install();
     setObjectName(QStringLiteral("DBNavigator1"));
     setAccessibleName(QStringLiteral("Barra de navegación"));
