@@ -26,6 +26,7 @@ class tst_DbNavigator : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void enabling_data();
     void enabling();
     void pressRunsTableOperation_data();
@@ -239,6 +240,18 @@ private:
     QAccessible::UpdateHandler previous_;
 };
 
+}
+
+// Qt keeps the first interface it builds for a widget. The program's first
+// bar, built while a screen reader listens, must already get the tool bar's;
+// only the first test of the process can see that.
+void tst_DbNavigator::initTestCase()
+{
+    FocusReports listening;
+    Bar bar;
+    QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(&bar.navigator);
+    QCOMPARE(barInterface->role(), QAccessible::ToolBar);
+    QVERIFY(barInterface->child(B::First)->state().focusable);
 }
 
 // ---- enabling ---------------------------------------------------------------
