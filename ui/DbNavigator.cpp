@@ -3,8 +3,10 @@
 #include "store/DataSource.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
+#include "ui/NavigatorAccessible.h"
 #include "ui/NavigatorIcons.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -42,7 +44,11 @@ const ButtonLook& lookOf(int which)
 DbNavigator::DbNavigator(DataSource& dataSource, EventGuard& guard, ModalDialogs& dialogs, QWidget* parent)
     : QWidget(parent), dataSource_(dataSource), table_(dataSource.table()), guard_(guard), dialogs_(dialogs)
 {
+    // First of all: while a screen reader listens, naming the bar already
+    // makes Qt build, and keep for good, an interface for it.
+    NavigatorAccessible::install();
     setObjectName(QStringLiteral("DBNavigator1"));
+    setAccessibleName(QStringLiteral("Barra de navegación"));
     // The buttons take no focus themselves, so the whole bar is a single tab stop.
     setFocusPolicy(Qt::StrongFocus);
     createButtons();
@@ -171,6 +177,9 @@ void DbNavigator::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     button(marked_)->update();
+    // Qt reports the bar itself as focused once this handler has returned;
+    // the marked button has to come after it to be what a screen reader reads.
+    QMetaObject::invokeMethod(this, &DbNavigator::reportMark, Qt::QueuedConnection);
 }
 
 void DbNavigator::focusOutEvent(QFocusEvent* event)
@@ -186,6 +195,16 @@ void DbNavigator::moveMark(Button to)
     button(marked_)->update();
     marked_ = to;
     button(marked_)->update();
+    reportMark();
+}
+
+void DbNavigator::reportMark()
+{
+    if (!hasFocus())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(marked_);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool DbNavigator::eventFilter(QObject* watched, QEvent* event)

@@ -13,7 +13,8 @@ class QToolButton;
 // The record navigator bar: ten picture buttons that move through, edit,
 // store and re-read the data source's table. The bar is one stop in the tab
 // order; while it has the focus, Left and Right move a focus mark between the
-// buttons and Space presses the marked one.
+// buttons and Space presses the marked one. Screen readers hear the bar as a
+// tool bar and the marked button as the one with the focus.
 class DbNavigator : public QWidget {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ private:
     void perform(Button which);
     void deleteAfterConfirmation();
     void moveMark(Button to);
+    // Tells assistive technology that the marked button has the focus.
+    void reportMark();
     void paintButtonWithFocusMark(QToolButton* button, QEvent* paintEvent);
 
     DataSource& dataSource_;

@@ -2,6 +2,7 @@
 // dialogs, against real files and the real server.
 #include "WindowFixture.h"
 
+#include "common/DossavaError.h"
 #include "ui/AttachmentFile.h"
 #include "ui/DbNavigator.h"
 
@@ -9,6 +10,14 @@
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QtTest>
+
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class tst_Attachments : public QObject {
     Q_OBJECT
@@ -22,6 +31,8 @@ private slots:
     void emptyStoredPathOffersEmptyName();
     void downloadOverwritesExistingFile();
     void unwritableTargetKeepsExistingFile();
+    void writeFailingPartWay_data();
+    void writeFailingPartWay();
     void missingSourceChangesNothing();
     void removeThenCancelRestores();
     void removeOnRecordWithoutAttachmentStoresEmptyPath();
@@ -45,6 +56,77 @@ QByteArray everyByteValue()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
+}
+
+// Root may create files in any folder; without its capabilities it is held
+// to the permission bits like everyone else (it stays the owner of its files).
+void dropRootsFileCapabilities()
+{
+    if (geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, capabilities) != 0)
+        _exit(101);
+    for (auto& set : capabilities)
+        set.effective = 0;
+    if (syscall(SYS_capset, &header, capabilities) != 0)
+        _exit(102);
+}
+
+// The kernel refuses, with EFBIG, to let a file grow past the limit: the
+// write fails part-way, as on a full disk.
+void limitFileSize(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(103);
+}
+
+// AttachmentFile::write in a child process, so that the limits it runs under
+// never reach this one. Returns the error raised, empty when none.
+QString writeInChildProcess(const QString& path, const QByteArray& bytes, bool asUnprivileged, qint64 sizeLimit)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        qFatal("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        QByteArray report;
+        if (asUnprivileged)
+            dropRootsFileCapabilities();
+        if (sizeLimit > 0)
+            limitFileSize(sizeLimit);
+        try {
+            AttachmentFile::write(path, bytes);
+        } catch (const DossavaError& error) {
+            report = error.userMessage().toUtf8();
+        }
+        const bool sent = ::write(channel[1], report.constData(), size_t(report.size())) == report.size();
+        _exit(sent ? 0 : 104);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char chunk[512];
+    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child process ended with status %1").arg(status);
+    return QString::fromUtf8(report);
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status {};
+    stat(QFile::encodeName(path).constData(), &status);
+    return status;
 }
 
 }
@@ -168,6 +250,58 @@ void tst_Attachments::unwritableTargetKeepsExistingFile()
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     QVERIFY(fixture.dialogs.errors().at(1).startsWith(QLatin1String("Cannot create file")));
     QVERIFY(QFileInfo(directoryTarget + QStringLiteral("/dentro")).isDir());
+}
+
+void tst_Attachments::writeFailingPartWay_data()
+{
+    QTest::addColumn<bool>("lockedFolder");
+    QTest::addColumn<qint64>("sizeLimit");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("sameFile");
+
+    const qint64 none = 0, partWay = 10000;
+    const QString failed = QStringLiteral("Stream write error");
+    // Beside the target a new copy is written, then put in its place.
+    QTest::newRow("replaced") << false << none << "" << "new" << false;
+    QTest::newRow("failing part-way keeps the old file") << false << partWay << failed << "old" << true;
+    // In a folder that takes no new file the target itself is written over.
+    QTest::newRow("locked folder, written in place") << true << none << "" << "new" << true;
+    QTest::newRow("locked folder, failing part-way keeps the file, not its content")
+        << true << partWay << failed << "start of new" << true;
+}
+
+void tst_Attachments::writeFailingPartWay()
+{
+    QFETCH(bool, lockedFolder);
+    QFETCH(qint64, sizeLimit);
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("destino"));
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray old(3000, 'v');
+    QByteArray fresh;
+    for (int i = 0; fresh.size() < 40000; ++i)
+        fresh += QByteArray::number(i) + ' ';
+    const QString target = writeFile(scratch, QStringLiteral("destino/a.bin"), old);
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const struct stat before = statusOf(target);
+    if (lockedFolder)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    const QString error = writeInChildProcess(target, fresh, lockedFolder, sizeLimit);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QTEST(error, "error");
+    QFETCH(QString, content);
+    const QByteArray expected = content == QLatin1String("old") ? old
+                                : content == QLatin1String("new") ? fresh
+                                                                  : fresh.left(sizeLimit);
+    QVERIFY2(readFile(target) == expected, qPrintable(QStringLiteral("%1 bytes").arg(readFile(target).size())));
+    const struct stat after = statusOf(target);
+    QTEST(after.st_ino == before.st_ino, "sameFile");
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("a.bin")});
 }
 
 void tst_Attachments::missingSourceChangesNothing()

@@ -1,6 +1,7 @@
 // The navigator bar against a real table: which buttons are enabled where,
 // what each press does to the table and the server, the delete question, the
-// keyboard, errors raised by a press, and the bar's looks and geometry.
+// keyboard, errors raised by a press, the bar's looks and geometry, and what
+// a screen reader is told about it.
 #include "TestDatabase.h"
 
 #include "store/DataSource.h"
@@ -9,10 +10,15 @@
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QToolButton>
 #include <QtTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -20,6 +26,7 @@ class tst_DbNavigator : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void enabling_data();
     void enabling();
     void pressRunsTableOperation_data();
@@ -40,6 +47,9 @@ private slots:
     void buttonsShareTheWidth();
     void barIsOneTabStop();
     void focusMarkFollowsFocusAndKeys();
+    void accessibleBar();
+    void markReportedAsFocus_data();
+    void markReportedAsFocus();
 };
 
 namespace {
@@ -118,13 +128,20 @@ QString enabledButtons(const DbNavigator& navigator)
     return names.join(QLatin1Char(' '));
 }
 
-void pressKeys(DbNavigator& navigator, const QString& keys)
+// Keys sent to `receiver`, or to whichever widget has the focus at each key.
+void pressKeys(QWidget* receiver, const QString& keys)
 {
+    const QHash<QString, Qt::Key> named{{QStringLiteral("Left"), Qt::Key_Left},
+                                        {QStringLiteral("Right"), Qt::Key_Right},
+                                        {QStringLiteral("Space"), Qt::Key_Space},
+                                        {QStringLiteral("Tab"), Qt::Key_Tab},
+                                        {QStringLiteral("Backtab"), Qt::Key_Backtab}};
     for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (key == QLatin1String("Left")) QTest::keyClick(&navigator, Qt::Key_Left);
-        else if (key == QLatin1String("Right")) QTest::keyClick(&navigator, Qt::Key_Right);
-        else if (key == QLatin1String("Space")) QTest::keyClick(&navigator, Qt::Key_Space);
-        else qFatal("unknown key %s", qPrintable(key));
+        if (!named.contains(key))
+            qFatal("unknown key %s", qPrintable(key));
+        QTest::keyClick(receiver ? receiver : QApplication::focusWidget(), named.value(key));
+        // What a user's next key would wait for: the event loop's turn.
+        QCoreApplication::processEvents();
     }
 }
 
@@ -153,6 +170,88 @@ void showAndFocus(Bar& bar)
     QTRY_VERIFY(bar.navigator.hasFocus());
 }
 
+struct TabNeighbours {
+    QLineEdit* before;
+    QLineEdit* after;
+};
+
+// The bar between two named line edits, in place and in the tab order.
+TabNeighbours placeBetweenLineEdits(Bar& bar)
+{
+    const TabNeighbours neighbours{new QLineEdit(&bar.window), new QLineEdit(&bar.window)};
+    neighbours.before->setAccessibleName(QStringLiteral("antes"));
+    neighbours.after->setAccessibleName(QStringLiteral("después"));
+    bar.navigator.move(0, 40);
+    neighbours.after->move(0, 70);
+    QWidget::setTabOrder(neighbours.before, &bar.navigator);
+    QWidget::setTabOrder(&bar.navigator, neighbours.after);
+    return neighbours;
+}
+
+// What a screen reader says for an accessible object: name, role, and whether
+// it is unavailable.
+QString spoken(QAccessibleInterface* object)
+{
+    if (!object)
+        return QStringLiteral("<nothing>");
+    QStringList words{object->text(QAccessible::Name)};
+    switch (object->role()) {
+    case QAccessible::ToolBar: words << QStringLiteral("barra de herramientas"); break;
+    case QAccessible::Button: words << QStringLiteral("botón"); break;
+    case QAccessible::EditableText: words << QStringLiteral("texto"); break;
+    default: words << QStringLiteral("role %1").arg(object->role()); break;
+    }
+    if (object->state().disabled)
+        words << QStringLiteral("no disponible");
+    return words.join(QStringLiteral(", "));
+}
+
+// Every focus change reported to assistive technology while it lives, in order.
+// Qt hands the reports on only while a screen reader listens (on a desktop,
+// AT-SPI tells it so); the offscreen platform has none, so this plays its part.
+class FocusReports {
+public:
+    FocusReports() : previous_(QAccessible::installUpdateHandler(record))
+    {
+        reports().clear();
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    }
+    ~FocusReports()
+    {
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    FocusReports(const FocusReports&) = delete;
+    FocusReports& operator=(const FocusReports&) = delete;
+
+    static QStringList& reports()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::Focus)
+            reports() << spoken(event->accessibleInterface());
+    }
+
+    QAccessible::UpdateHandler previous_;
+};
+
+}
+
+// Qt keeps the first interface it builds for a widget. The program's first
+// bar, built while a screen reader listens, must already get the tool bar's;
+// only the first test of the process can see that.
+void tst_DbNavigator::initTestCase()
+{
+    FocusReports listening;
+    Bar bar;
+    QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(&bar.navigator);
+    QCOMPARE(barInterface->role(), QAccessible::ToolBar);
+    QVERIFY(barInterface->child(B::First)->state().focusable);
 }
 
 // ---- enabling ---------------------------------------------------------------
@@ -307,7 +406,7 @@ void tst_DbNavigator::keyboard()
     QFETCH(QString, keys);
     ServerBar bar(rows, situation);
 
-    pressKeys(bar.navigator, keys);
+    pressKeys(&bar.navigator, keys);
 
     QCOMPARE(bar.dialogs.errors, QStringList());
     QTEST(bar.navigator.markedButton(), "mark");
@@ -327,7 +426,7 @@ void tst_DbNavigator::mousePressMovesTheMark()
     QCOMPARE(bar.table.currentRow(), 2);
     QCOMPARE(bar.navigator.markedButton(), B::Last);
     // The keys carry on from the clicked button: two to the left is Prior.
-    pressKeys(bar.navigator, QStringLiteral("Left Left Space"));
+    pressKeys(&bar.navigator, QStringLiteral("Left Left Space"));
     QCOMPARE(bar.table.currentRow(), 1);
 }
 
@@ -515,12 +614,7 @@ void tst_DbNavigator::buttonsShareTheWidth()
 void tst_DbNavigator::barIsOneTabStop()
 {
     Bar bar;
-    auto* before = new QLineEdit(&bar.window);
-    auto* after = new QLineEdit(&bar.window);
-    bar.navigator.move(0, 40);
-    after->move(0, 70);
-    QWidget::setTabOrder(before, &bar.navigator);
-    QWidget::setTabOrder(&bar.navigator, after);
+    const auto [before, after] = placeBetweenLineEdits(bar);
     showAndFocus(bar);
     before->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(before->hasFocus());
@@ -562,6 +656,97 @@ void tst_DbNavigator::focusMarkFollowsFocusAndKeys()
     elsewhere->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(elsewhere->hasFocus());
     QCOMPARE(prior->grab().toImage(), plainPrior);
+}
+
+// ---- assistive technology ---------------------------------------------------
+
+void tst_DbNavigator::accessibleBar()
+{
+    ServerBar bar(3, QStringLiteral("open"));
+    QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(&bar.navigator);
+    QVERIFY(barInterface);
+    QCOMPARE(spoken(barInterface), QStringLiteral("Barra de navegación, barra de herramientas"));
+    QCOMPARE(barInterface->childCount(), DbNavigator::buttonCount);
+
+    QStringList children;
+    for (int which = 0; which < barInterface->childCount(); ++which) {
+        QAccessibleInterface* child = barInterface->child(which);
+        QCOMPARE(child->object(), bar.navigator.button(B(which)));
+        QCOMPARE(child->parent(), barInterface);
+        QCOMPARE(barInterface->indexOfChild(child), which);
+        children << spoken(child);
+    }
+    const QString unavailable = QStringLiteral(", botón, no disponible"), available = QStringLiteral(", botón");
+    QCOMPARE(children, (QStringList{"Primero" + unavailable, "Anterior" + unavailable, "Siguiente" + available,
+                                    QStringLiteral("Último") + available, "Insertar" + available,
+                                    "Borrar" + available, "Editar" + available, "Guardar" + unavailable,
+                                    "Cancelar" + unavailable, "Actualizar" + available}));
+
+    // A screen reader presses a button through its action, as a click would.
+    QAccessibleInterface* next = barInterface->child(B::Next);
+    QCOMPARE(next->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar.table.currentRow(), 1);
+    QVERIFY(!barInterface->child(B::First)->state().disabled);
+}
+
+void tst_DbNavigator::markReportedAsFocus_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("focusedChild");
+
+    const QString toolBar = QStringLiteral("Barra de navegación, barra de herramientas");
+    const QString first = QStringLiteral("Primero, botón, no disponible");
+    const QString prior = QStringLiteral("Anterior, botón, no disponible");
+    const QString next = QStringLiteral("Siguiente, botón");
+    QTest::newRow("tab onto the bar") << "open" << "Tab" << QStringList{toolBar, first} << first;
+    QTest::newRow("right reports each button") << "open" << "Tab Right Right" << QStringList{toolBar, first, prior, next}
+                                               << next;
+    QTest::newRow("left at the first button stays quiet") << "open" << "Tab Left" << QStringList{toolBar, first}
+                                                           << first;
+    QTest::newRow("left goes back") << "open" << "Tab Right Left" << QStringList{toolBar, first, prior, first} << first;
+    // Siguiente moves on a row, which makes Primero and Anterior available.
+    QTest::newRow("space reports no move")
+        << "open" << "Tab Right Right Space Left"
+        << QStringList{toolBar, first, prior, next, QStringLiteral("Anterior, botón")} << "Anterior, botón";
+    QTest::newRow("tab away and back keeps the mark")
+        << "open" << "Tab Right Tab Backtab"
+        << QStringList{toolBar, first, prior, QStringLiteral("después, texto"), toolBar, prior} << prior;
+    QTest::newRow("guardar while editing")
+        << "edit" << "Tab Right Right Right Right Right Right Right"
+        << QStringList{toolBar, first, prior, next, QStringLiteral("Último, botón"), "Insertar, botón",
+                       "Borrar, botón", "Editar, botón, no disponible", "Guardar, botón"}
+        << "Guardar, botón";
+    QTest::newRow("focus left the bar") << "open" << "Tab Right Tab"
+                                        << QStringList{toolBar, first, prior, QStringLiteral("después, texto")}
+                                        << "<nothing>";
+}
+
+// Through the keyboard as a user moves; the reports are what a screen reader
+// announces, the focused child what it finds when it asks the bar.
+void tst_DbNavigator::markReportedAsFocus()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, keys);
+    ServerBar bar(3, situation);
+    const auto [before, after] = placeBetweenLineEdits(bar);
+    showAndFocus(bar);
+    before->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(before->hasFocus());
+    QCoreApplication::processEvents();
+
+    FocusReports focus;
+    pressKeys(nullptr, keys);
+
+    QTEST(FocusReports::reports(), "reports");
+    QAccessibleInterface* focusedChild = QAccessible::queryAccessibleInterface(&bar.navigator)->focusChild();
+    QTEST(spoken(focusedChild), "focusedChild");
+    for (int which = 0; which < DbNavigator::buttonCount; ++which) {
+        QAccessibleInterface* child = QAccessible::queryAccessibleInterface(bar.navigator.button(B(which)));
+        QCOMPARE(child->state().focused, child == focusedChild);
+    }
 }
 
 QTEST_MAIN(tst_DbNavigator)
