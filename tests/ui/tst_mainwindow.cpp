@@ -13,6 +13,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 class tst_MainWindow : public QObject {
     Q_OBJECT
 
@@ -38,6 +47,61 @@ private slots:
     void invalidDateIsRejected();
     void closingDropsUnpostedRecord();
 };
+
+namespace {
+
+// A loopback port that counts the connections made to it and drops each at
+// once, so a client that reaches it fails fast instead of waiting for a server.
+class CountingListener {
+public:
+    CountingListener()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("cannot listen on a loopback port");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { acceptUntilStopped(); });
+    }
+    ~CountingListener()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(socket_);
+    }
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+
+    quint16 port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    void acceptUntilStopped()
+    {
+        while (!stopping_) {
+            pollfd waiting{socket_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                ++connections_;
+                ::close(client);
+            }
+        }
+    }
+
+    int socket_ = -1;
+    quint16 port_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}
 
 void tst_MainWindow::initTestCase()
 {
@@ -70,20 +134,49 @@ void tst_MainWindow::startUpErrors_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("expectedError");
     QTest::addColumn<bool>("connectionOpened");
+    QTest::addColumn<int>("listenerConnections");
     QTest::newRow("port not a number") << QByteArray("[BD]\nPuerto=abc\n") << "'abc' is not a valid integer value."
-                                       << false;
-    QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false;
+                                       << false << 0;
+    QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false << 0;
     QTest::newRow("nothing listening") << QByteArray("[BD]\nServidor=127.0.0.1\nPuerto=1\n") << "SQL Error: "
-                                       << false;
+                                       << false << 0;
+
+    // The client library keeps only the low 16 bits of a port: a number past
+    // 65535 would send the password to whatever listens on the wrapped port.
+    // {port} stands for the listener's port, {wrapped} for it plus 65536.
+    const auto outOfRange = [](const char* text) {
+        return QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(QLatin1String(text));
+    };
+    const QByteArray onLoopback = "[BD]\nServidor=127.0.0.1\nPuerto=";
+    QTest::newRow("the listener's own port is reached") << onLoopback + "{port}\n" << "SQL Error: " << false << 1;
+    QTest::newRow("listener's port + 65536") << onLoopback + "{wrapped}\n" << "{wrapped}" << false << 0;
+    QTest::newRow("listener's port + 65536, hexadecimal") << onLoopback + "${wrappedHex}\n" << "${wrappedHex}"
+                                                          << false << 0;
+    QTest::newRow("3306 + 65536") << onLoopback + "68842\n" << outOfRange("68842") << false << 0;
+    QTest::newRow("3306 + 65536, hexadecimal") << onLoopback + "$10CEA\n" << outOfRange("$10CEA") << false << 0;
+    QTest::newRow("quoted as read") << onLoopback + "  065536\n" << outOfRange("065536") << false << 0;
+    QTest::newRow("one past the largest") << onLoopback + "65536\n" << outOfRange("65536") << false << 0;
+    QTest::newRow("negative") << onLoopback + "-1\n" << outOfRange("-1") << false << 0;
+    QTest::newRow("largest is a port") << onLoopback + "65535\n" << "SQL Error: " << false << 0;
+    QTest::newRow("zero is a port") << onLoopback + "0\n" << "SQL Error: " << false << 0;
 }
 
 void tst_MainWindow::startUpErrors()
 {
     QFETCH(QByteArray, settings);
     QFETCH(QString, expectedError);
+    CountingListener listener;
+    const quint32 wrapped = listener.port() + 65536u;
+    const auto fillIn = [&](QString text) {
+        return text.replace(QLatin1String("{port}"), QString::number(listener.port()))
+            .replace(QLatin1String("{wrappedHex}"), QString::number(wrapped, 16).toUpper())
+            .replace(QLatin1String("{wrapped}"), QString::number(wrapped));
+    };
+    if (expectedError.contains(QLatin1Char('{')))
+        expectedError = QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(fillIn(expectedError));
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, settings));
+    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, fillIn(QString::fromUtf8(settings)).toUtf8()));
     dialogs.watchedWindow = &window;
     window.showCentred();
 
@@ -92,6 +185,7 @@ void tst_MainWindow::startUpErrors()
     QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
     QVERIFY(window.isVisible());
     QTEST(window.dbConexion.isOpen(), "connectionOpened");
+    QTEST(listener.connections(), "listenerConnections");
     QVERIFY(!window.tTabla.isOpen());
     QCOMPARE(window.DBEdit1->text(), QString());
     QVERIFY(window.DBEdit1->isReadOnly());
