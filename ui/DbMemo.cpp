@@ -52,6 +52,7 @@ void DbMemo::keyPressEvent(QKeyEvent* event)
         link_->reset();
         return;
     }
+    link_->keyAboutToBeHandled(*event);
     QPlainTextEdit::keyPressEvent(event);
 }
 

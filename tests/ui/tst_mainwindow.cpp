@@ -38,6 +38,8 @@ private slots:
     void tabOrderAndInitialFocus();
     void typingStartsEditAndReachesServer();
     void typingOnEmptyTableStartsNewRecord();
+    void keysThatChangeNothingStillEdit_data();
+    void keysThatChangeNothingStillEdit();
     void escapeInNameBoxCloses();
     void altCCloses();
     void escapeInMemoRevertsAndStays();
@@ -303,6 +305,52 @@ void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
     QVERIFY(!window.DBEdit2->text().isEmpty());
     window.DBNavigator1->button(DbNavigator::Refresh)->click();
     QCOMPARE(fixture.database.scalar("SELECT ficherodescripcion FROM documentos"), QByteArray("Nuevo"));
+}
+
+void tst_MainWindow::keysThatChangeNothingStillEdit_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<RecordState>("state");
+    for (const char* control : {"name", "remarks"})
+        for (const char* key : {"Backspace at the start", "Delete at the end", "Ctrl+X with nothing selected",
+                                "Shift+Delete with nothing selected"}) {
+            QTest::addRow("%s, %s, empty table", control, key) << control << key << 0 << RecordState::Insert;
+            QTest::addRow("%s, %s, one row", control, key) << control << key << 1 << RecordState::Edit;
+        }
+}
+
+void tst_MainWindow::keysThatChangeNothingStillEdit()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(int, rows);
+    WindowFixture fixture(rows);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    QWidget* box = control == QLatin1String("name") ? static_cast<QWidget*>(window.DBEdit1) : window.DBMemo1;
+    const auto text = [&] { return box == window.DBEdit1 ? window.DBEdit1->text() : window.DBMemo1->toPlainText(); };
+    box->setFocus();
+    const bool atStart = key.startsWith(QLatin1String("Backspace"));
+    if (box == window.DBEdit1)
+        window.DBEdit1->setCursorPosition(atStart ? 0 : int(window.DBEdit1->text().size()));
+    else
+        window.DBMemo1->moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
+    const QString before = text();
+
+    if (atStart)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else if (key.startsWith(QLatin1String("Delete")))
+        QTest::keyClick(box, Qt::Key_Delete);
+    else if (key.startsWith(QLatin1String("Ctrl+X")))
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    else
+        QTest::keyClick(box, Qt::Key_Delete, Qt::ShiftModifier);
+
+    QVERIFY(fixture.dialogs.shown.empty());
+    QTEST(window.tTabla.state(), "state");
+    QCOMPARE(text(), before);
 }
 
 void tst_MainWindow::escapeInNameBoxCloses()
