@@ -2,6 +2,7 @@
 // controls bound to the current record.
 #include "WindowFixture.h"
 
+#include "common/DossavaError.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
@@ -47,6 +48,8 @@ private slots:
     void dateRoundTrip_data();
     void dateRoundTrip();
     void invalidDateIsRejected();
+    void dateTextsRefused_data();
+    void dateTextsRefused();
     void closingDropsUnpostedRecord();
 };
 
@@ -407,6 +410,7 @@ void tst_MainWindow::dateRoundTrip_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shownAfter");
     QTest::newRow("date and time") << "29/2/2024 13:05:09" << QByteArray("2024-02-29 13:05:09") << "29/2/2024 13:05:09";
+    QTest::newRow("time without seconds") << "9/3/2024 9:05" << QByteArray("2024-03-09 09:05:00") << "9/3/2024 9:05:00";
     QTest::newRow("date alone") << "1/12/2024" << QByteArray("2024-12-01 00:00:00") << "1/12/2024";
     QTest::newRow("midnight") << "5/6/2023 0:00:00" << QByteArray("2023-06-05 00:00:00") << "5/6/2023";
     QTest::newRow("empty clears") << "" << QByteArray("NULL") << "";
@@ -447,6 +451,28 @@ void tst_MainWindow::invalidDateIsRejected()
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), QByteArray("2024-01-10 09:15:00"));
+}
+
+void tst_MainWindow::dateTextsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such day") << "31/2/2024";
+    QTest::newRow("hour alone") << "9/3/2024 9";
+    QTest::newRow("no such hour") << "9/3/2024 25:05";
+    QTest::newRow("time alone") << "9:05";
+    QTest::newRow("text after the time") << "9/3/2024 9:05 x";
+    QTest::newRow("time first") << "9:05 9/3/2024";
+}
+
+void tst_MainWindow::dateTextsRefused()
+{
+    QFETCH(QString, typed);
+    try {
+        const QDateTime read = DbDateEdit::fromText(typed, QLocale());
+        QFAIL(qPrintable(QStringLiteral("read as ") + read.toString(Qt::ISODate)));
+    } catch (const DossavaError& error) {
+        QCOMPARE(error.userMessage(), QStringLiteral("'%1' is not a valid date and time").arg(typed));
+    }
 }
 
 void tst_MainWindow::closingDropsUnpostedRecord()
