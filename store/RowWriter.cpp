@@ -57,12 +57,7 @@ void RowWriter::checkSize(const std::vector<SqlParameter>& parameters) const
     const qint64 limit = connection_.maxAllowedPacket();
     for (const SqlParameter& parameter : parameters)
         if (limit > 0 && parameter.value.bytes.size() > limit)
-            throw StoreErrors::sqlError(
-                QStringLiteral("Un valor del registro ocupa %1 bytes y el servidor admite como máximo %2 bytes "
-                               "por valor (max_allowed_packet). Reduzca el fichero adjunto o pida al "
-                               "administrador que aumente ese límite")
-                    .arg(parameter.value.bytes.size())
-                    .arg(limit));
+            throw StoreErrors::valueTooLarge(parameter.value.bytes.size(), limit);
 }
 
 Record RowWriter::insert(const Record& values)

@@ -178,7 +178,8 @@ void TformMenuPrincipal::bInsertarFicheroClick()
     if (!path)
         return;
     // Read whole first: a failed read leaves content and path as they were.
-    const QByteArray content = AttachmentFile::read(*path);
+    // A file the server would refuse is refused now, before it is read.
+    const QByteArray content = AttachmentFile::read(*path, dbConexion.maxAllowedPacket());
     tTabla.tTablaficherocontenido.setAsBytes(content);
     tTabla.tTablaficherorutafisica.setAsString(*path);
 }
