@@ -21,7 +21,8 @@ QString DbDateEdit::dateFormat(const QLocale& locale)
 
 QString DbDateEdit::timeFormat(const QLocale& locale, QLocale::FormatType type)
 {
-    // The long format has the seconds; the time zone name is left out.
+    // The long format has the seconds, the short one not; the time zone name
+    // is left out of both.
     QString format = locale.timeFormat(type);
     static const QRegularExpression timeZone(QStringLiteral("\\s*\\(?t+\\)?"));
     return format.remove(timeZone).trimmed();

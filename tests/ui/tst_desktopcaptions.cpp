@@ -19,6 +19,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test that crashes leaves no X server behind.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(pipeFds[1], 3);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
