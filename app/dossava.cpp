@@ -1,6 +1,6 @@
 // Velorin Dossava: a catalogue of documents kept in a MySQL or MariaDB table.
 #include "config/LeerValorIni.h"
-#include "ui/ApplicationTitle.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/QtModalDialogs.h"
 #include "ui/UnidadMenuPrincipal.h"
 
@@ -9,10 +9,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(applicationTitle);
-    QApplication::setApplicationDisplayName(applicationTitle);
-    // Lets desktops match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.velorin.Dossava"));
+    setApplicationIdentity();
 
     QtModalDialogs dialogs;
     TformMenuPrincipal formMenuPrincipal(dialogs, settingsFilePath(QCoreApplication::applicationFilePath()));

@@ -1,6 +1,6 @@
 // Starts the window as the program does, and reports the moment it is on
 // screen: bench runs it as a child and measures from the spawn.
-#include "ui/ApplicationTitle.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/ModalDialogs.h"
 #include "ui/UnidadMenuPrincipal.h"
 
@@ -39,8 +39,7 @@ double monotonicSeconds()
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(applicationTitle);
-    QApplication::setApplicationDisplayName(applicationTitle);
+    setApplicationIdentity();
     const QStringList args = QCoreApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--settings"));
     if (at < 0 || at + 1 >= args.size()) {

@@ -65,3 +65,11 @@ qint32 textToInt32(const QString& text)
     return static_cast<qint32>(negative ? -static_cast<qint64>(magnitude)
                                         : static_cast<qint64>(magnitude));
 }
+
+quint16 textToPort(const QString& text)
+{
+    const qint32 value = textToInt32(text);
+    if (value < 0 || value > 65535)
+        throw DossavaError(QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(text));
+    return quint16(value);
+}

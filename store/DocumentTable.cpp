@@ -143,7 +143,7 @@ void DocumentTable::insert()
     insertPosition_ = current_ < 0 ? 0 : current_;
     modified_ = false;
     state_ = RecordState::Insert;
-    clearMarks();
+    // The begin and end marks stay: only opening and moving set or clear them.
     notifyAll();
     if (afterInsert_)
         afterInsert_(*this);

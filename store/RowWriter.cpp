@@ -13,6 +13,12 @@ DossavaError rowNotFound()
                                        "(otro usuario puede haberlo borrado o cambiado)."));
 }
 
+DossavaError rowToDeleteNotFound()
+{
+    return DossavaError(QStringLiteral("No se ha podido borrar el registro: no se encuentra en el servidor "
+                                       "(otro usuario puede haberlo borrado o cambiado)."));
+}
+
 }
 
 RowWriter::RowWriter(DbConnection& connection, QString tableName, const std::vector<ColumnInfo>& columns)
@@ -57,12 +63,7 @@ void RowWriter::checkSize(const std::vector<SqlParameter>& parameters) const
     const qint64 limit = connection_.maxAllowedPacket();
     for (const SqlParameter& parameter : parameters)
         if (limit > 0 && parameter.value.bytes.size() > limit)
-            throw StoreErrors::sqlError(
-                QStringLiteral("Un valor del registro ocupa %1 bytes y el servidor admite como máximo %2 bytes "
-                               "por valor (max_allowed_packet). Reduzca el fichero adjunto o pida al "
-                               "administrador que aumente ese límite")
-                    .arg(parameter.value.bytes.size())
-                    .arg(limit));
+            throw StoreErrors::valueTooLarge(parameter.value.bytes.size(), limit);
 }
 
 Record RowWriter::insert(const Record& values)
@@ -86,27 +87,45 @@ Record RowWriter::insert(const Record& values)
     return readBack(values, statement.insertId());
 }
 
+QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const
+{
+    // The value the server generated finds the row whatever the keys; a
+    // primary key finds it when every key value was sent.
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns_[i].isAutoIncrement || insertId == 0)
+            continue;
+        if (located[i].isNull)
+            located[i] = CellValue::of(QByteArray::number(insertId));
+        parameters.push_back(parameter(int(i), located[i]));
+        return " WHERE " + quotedIdentifier(columns_[i].name) + " = ?";
+    }
+    bool keySent = hasPrimaryKey();
+    for (size_t i = 0; i < columns_.size(); ++i)
+        keySent = keySent && (!columns_[i].isPrimaryKey || !located[i].isNull);
+    if (keySent)
+        return whereClause(located, parameters);
+
+    // Otherwise by the values sent, the unsent ones holding defaults unknown
+    // here; large objects are left out, as comparing them reads every one.
+    QByteArrayList conditions;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (located[i].isNull || columns_[i].isLargeObject())
+            continue;
+        conditions << quotedIdentifier(columns_[i].name) + " <=> ?";
+        parameters.push_back(parameter(int(i), located[i]));
+    }
+    return conditions.isEmpty() ? QByteArray() : " WHERE " + conditions.join(" AND ") + " LIMIT 1";
+}
+
 Record RowWriter::readBack(const Record& sent, quint64 insertId)
 {
-    // Find the new row by its key: the generated value for an AUTO_INCREMENT
-    // column, the sent values for the others. Without a usable key the
-    // record keeps the values as sent.
-    if (!hasPrimaryKey())
-        return sent;
-    QByteArrayList conditions;
-    std::vector<SqlParameter> keyParameters;
+    // The record shows the row as the server stored it: its defaults and
+    // generated values, so it can be found again to be changed or deleted.
     Record located = sent;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const ColumnInfo& column = columns_[i];
-        if (!column.isPrimaryKey)
-            continue;
-        if (sent[i].isNull && column.isAutoIncrement && insertId != 0)
-            located[i] = CellValue::of(QByteArray::number(insertId));
-        if (located[i].isNull)
-            return sent;
-        conditions << quotedIdentifier(column.name) + " = ?";
-        keyParameters.push_back(parameter(int(i), located[i]));
-    }
+    std::vector<SqlParameter> keyParameters;
+    const QByteArray where = newRowClause(located, insertId, keyParameters);
+    if (where.isEmpty())
+        return sent;
 
     // Large objects that were sent are not read back: they are what was sent.
     QByteArrayList names;
@@ -119,8 +138,7 @@ Record RowWriter::readBack(const Record& sent, quint64 insertId)
     }
     std::vector<Record> rows;
     try {
-        PreparedStatement select(connection_.handle(), "SELECT " + names.join(", ") + " FROM " + quotedTable_ +
-                                                           " WHERE " + conditions.join(" AND "));
+        PreparedStatement select(connection_.handle(), "SELECT " + names.join(", ") + " FROM " + quotedTable_ + where);
         select.execute(keyParameters);
         rows = select.fetchAll();
     } catch (const DossavaError&) {
@@ -164,4 +182,8 @@ void RowWriter::remove(const Record& original)
     connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "DELETE FROM " + quotedTable_ + where);
     statement.execute(parameters);
+    // By key, no row means it is gone already, as the user asked. Without a
+    // key it may as well mean another user changed it, and then it is still there.
+    if (!hasPrimaryKey() && statement.affectedRows() == 0)
+        throw rowToDeleteNotFound();
 }

@@ -19,7 +19,8 @@ public:
     // Sets the columns whose values differ from `original`; the row is found
     // by `original`. Raises when no row matches.
     void update(const Record& original, const Record& values);
-    // Deletes the row `original` identifies; a row already gone is no error.
+    // Deletes the row `original` identifies. A row already gone is no error
+    // when found by primary key; without one, finding no row raises.
     void remove(const Record& original);
 
 private:
@@ -27,6 +28,7 @@ private:
     SqlParameter parameter(int column, const CellValue& value) const;
     QByteArray whereClause(const Record& original, std::vector<SqlParameter>& parameters) const;
     void checkSize(const std::vector<SqlParameter>& parameters) const;
+    QByteArray newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const;
     Record readBack(const Record& sent, quint64 insertId);
 
     DbConnection& connection_;

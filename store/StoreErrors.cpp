@@ -17,6 +17,15 @@ DossavaError sqlError(MYSQL_STMT* statement)
     return sqlError(QString::fromUtf8(mysql_stmt_error(statement)), mysql_stmt_errno(statement));
 }
 
+DossavaError valueTooLarge(qint64 size, qint64 limit)
+{
+    return sqlError(QStringLiteral("Un valor del registro ocupa %1 bytes y el servidor admite como máximo %2 bytes "
+                                   "por valor (max_allowed_packet). Reduzca el fichero adjunto o pida al "
+                                   "administrador que aumente ese límite")
+                        .arg(size)
+                        .arg(limit));
+}
+
 DossavaError closedDataset()
 {
     return DossavaError(QStringLiteral("Cannot perform this operation on a closed dataset"));

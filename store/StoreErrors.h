@@ -10,6 +10,8 @@ namespace StoreErrors {
 DossavaError sqlError(MYSQL* connection);
 DossavaError sqlError(MYSQL_STMT* statement);
 DossavaError sqlError(const QString& message, unsigned errorNumber = 0);
+// A value larger than the server's max_allowed_packet, said before it is sent.
+DossavaError valueTooLarge(qint64 size, qint64 limit);
 DossavaError closedDataset();
 DossavaError emptyDataset();
 DossavaError notEditing();

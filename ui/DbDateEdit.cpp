@@ -19,10 +19,11 @@ QString DbDateEdit::dateFormat(const QLocale& locale)
     return format.replace(twoDigitYear, QStringLiteral("yyyy"));
 }
 
-QString DbDateEdit::timeFormat(const QLocale& locale)
+QString DbDateEdit::timeFormat(const QLocale& locale, QLocale::FormatType type)
 {
-    // The long format has the seconds; the time zone name is left out.
-    QString format = locale.timeFormat(QLocale::LongFormat);
+    // The long format has the seconds, the short one not; the time zone name
+    // is left out of both.
+    QString format = locale.timeFormat(type);
     static const QRegularExpression timeZone(QStringLiteral("\\s*\\(?t+\\)?"));
     return format.remove(timeZone).trimmed();
 }
@@ -42,15 +43,16 @@ QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QDateTime();
-    QDateTime value = locale.toDateTime(trimmed, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
-    if (!value.isValid()) {
-        const QDate date = locale.toDate(trimmed, dateFormat(locale));
-        if (date.isValid())
-            value = QDateTime(date, QTime(0, 0));
+    const QString date = dateFormat(locale);
+    for (const QLocale::FormatType time : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        const QDateTime value = locale.toDateTime(trimmed, date + QLatin1Char(' ') + timeFormat(locale, time));
+        if (value.isValid())
+            return value;
     }
-    if (!value.isValid())
+    const QDate day = locale.toDate(trimmed, date);
+    if (!day.isValid())
         throw DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return value;
+    return QDateTime(day, QTime(0, 0));
 }
 
 QString DbDateEdit::textFromField(const Field& field) const

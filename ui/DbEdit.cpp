@@ -1,6 +1,7 @@
 #include "ui/DbEdit.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 DbEdit::DbEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
     : QLineEdit(parent)
@@ -27,6 +28,12 @@ QString DbEdit::textFromField(const Field& field) const
 void DbEdit::writeTextToField(Field& field, const QString& text) const
 {
     field.setAsString(text);
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event)
+{
+    link_->keyAboutToBeHandled(*event);
+    QLineEdit::keyPressEvent(event);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event)

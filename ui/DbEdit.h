@@ -19,6 +19,7 @@ protected:
     virtual QString textFromField(const Field& field) const;
     virtual void writeTextToField(Field& field, const QString& text) const;
 
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

@@ -70,6 +70,7 @@ void DbMemo::keyPressEvent(QKeyEvent* event)
         link_->reset();
         return;
     }
+    link_->keyAboutToBeHandled(*event);
     QPlainTextEdit::keyPressEvent(event);
 }
 

@@ -1,7 +1,22 @@
 #include "ui/FieldDataLink.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+bool deletesCutsOrPastes(const QKeyEvent& event)
+{
+    for (const QKeySequence::StandardKey key : {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete,
+                                                QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+                                                QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine})
+        if (event.matches(key))
+            return true;
+    return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
+}
+
+}
 
 FieldDataLink::FieldDataLink(DataSource& dataSource, Field& field, EventGuard& guard, QWidget& control,
                              ControlHooks hooks)
@@ -49,6 +64,14 @@ void FieldDataLink::userEdited(const std::function<void()>& restoreUserText)
     restoreUserText();
     reloading_ = false;
     modified_ = true;
+}
+
+void FieldDataLink::keyAboutToBeHandled(const QKeyEvent& event)
+{
+    // A closed table leaves the control read-only, and the key does nothing.
+    if (!table().isOpen() || table().isEditing() || !deletesCutsOrPastes(event))
+        return;
+    guard_.run([this] { table().edit(); });
 }
 
 void FieldDataLink::commitPendingEdit()

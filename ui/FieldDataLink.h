@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // What every data-aware control does the same way: it shows its field's
@@ -38,6 +39,9 @@ public:
     // start a new record and so reload the control: `restoreUserText` puts
     // the user's text back afterwards.
     void userEdited(const std::function<void()>& restoreUserText);
+    // To call before the control handles a key. Deleting, cutting and
+    // pasting ask the table to edit even when they leave the text as it was.
+    void keyAboutToBeHandled(const QKeyEvent& event);
     // Writes pending text into the field; raises when the text is not valid.
     void commitPendingEdit();
     // The same on leaving the control; an error goes to the error box and

@@ -144,7 +144,7 @@ void TformMenuPrincipal::FormCreate()
 {
     ConnectionSettings& settings = dbConexion.settings();
     settings.hostName = LeerValorIni(settingsFile_, section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    settings.port = textToInt32(LeerValorIni(settingsFile_, section, QStringLiteral("Puerto"), QStringLiteral("3306")));
+    settings.port = textToPort(LeerValorIni(settingsFile_, section, QStringLiteral("Puerto"), QStringLiteral("3306")));
     settings.catalog = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
@@ -178,7 +178,8 @@ void TformMenuPrincipal::bInsertarFicheroClick()
     if (!path)
         return;
     // Read whole first: a failed read leaves content and path as they were.
-    const QByteArray content = AttachmentFile::read(*path);
+    // A file the server would refuse is refused now, before it is read.
+    const QByteArray content = AttachmentFile::read(*path, dbConexion.maxAllowedPacket());
     tTabla.tTablaficherocontenido.setAsBytes(content);
     tTabla.tTablaficherorutafisica.setAsString(*path);
 }

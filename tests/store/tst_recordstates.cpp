@@ -76,9 +76,12 @@ void tst_RecordStates::transitions_data()
     const auto B = RecordState::Browse, E = RecordState::Edit, I = RecordState::Insert;
     const QString none;
     QTest::newRow("browse edit") << "browse" << 3 << "edit" << E << true << false << 0 << 3 << none;
-    QTest::newRow("empty edit starts a record") << "browse" << 0 << "edit" << I << false << false << -1 << 0 << none;
-    QTest::newRow("browse insert") << "browse" << 3 << "insert" << I << false << false << 0 << 3 << none;
-    QTest::newRow("empty insert") << "browse" << 0 << "insert" << I << false << false << -1 << 0 << none;
+    // Starting a new record leaves the begin and end marks as they were.
+    QTest::newRow("empty edit starts a record") << "browse" << 0 << "edit" << I << true << true << -1 << 0 << none;
+    QTest::newRow("browse insert") << "browse" << 3 << "insert" << I << true << false << 0 << 3 << none;
+    QTest::newRow("middle insert") << "browse@1" << 3 << "insert" << I << false << false << 1 << 3 << none;
+    QTest::newRow("last insert") << "browse@last" << 3 << "insert" << I << false << true << 2 << 3 << none;
+    QTest::newRow("empty insert") << "browse" << 0 << "insert" << I << true << true << -1 << 0 << none;
     QTest::newRow("edit edit stays") << "edit" << 3 << "edit" << E << true << false << 0 << 3 << none;
     QTest::newRow("edit post") << "edit" << 3 << "post" << B << false << false << 0 << 3 << none;
     QTest::newRow("insert post") << "insert" << 3 << "post" << B << false << false << 0 << 4 << none;

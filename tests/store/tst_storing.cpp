@@ -25,6 +25,10 @@ private slots:
     void rowAlreadyHoldingTheNewValueIsFound();
     void tableWithoutPrimaryKey_data();
     void tableWithoutPrimaryKey();
+    void newRowIsFoundAgainWithoutKnownKey_data();
+    void newRowIsFoundAgainWithoutKnownKey();
+    void deleteThatFindsNoRow_data();
+    void deleteThatFindsNoRow();
     void refreshKeepsCurrentRecord_data();
     void refreshKeepsCurrentRecord();
     void failedRefreshKeepsRows_data();
@@ -47,6 +51,8 @@ namespace {
 
 const QString rowNotFound = QStringLiteral("No se ha podido guardar el registro: no se encuentra en el servidor "
                                            "(otro usuario puede haberlo borrado o cambiado).");
+const QString rowToDeleteNotFound = QStringLiteral("No se ha podido borrar el registro: no se encuentra en el "
+                                                   "servidor (otro usuario puede haberlo borrado o cambiado).");
 
 QByteArray tableWith(const QByteArray& columns)
 {
@@ -344,6 +350,94 @@ void tst_Storing::tableWithoutPrimaryKey()
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE codigo = 8 AND ficherodescripcion = "
                                      "'otra' AND ficherocontenido = 'bytes' AND observacion = 'nota'"),
              QByteArray("1"));
+}
+
+void tst_Storing::newRowIsFoundAgainWithoutKnownKey_data()
+{
+    QTest::addColumn<QByteArray>("codigo");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("index");
+    QTest::newRow("AUTO_INCREMENT under a plain index")
+        << QByteArray("codigo BIGINT NOT NULL AUTO_INCREMENT") << QByteArray("VARCHAR(255)")
+        << QByteArray(", KEY (codigo)");
+    QTest::newRow("no key, columns with defaults")
+        << QByteArray("codigo BIGINT DEFAULT 7") << QByteArray("VARCHAR(255) DEFAULT '/por/defecto'") << QByteArray();
+    QTest::newRow("primary key filled by a default")
+        << QByteArray("codigo BIGINT NOT NULL DEFAULT (UUID_SHORT()) PRIMARY KEY") << QByteArray("VARCHAR(255)")
+        << QByteArray();
+}
+
+void tst_Storing::newRowIsFoundAgainWithoutKnownKey()
+{
+    QFETCH(QByteArray, codigo);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, index);
+    Fixture fixture(2, tableWith(codigo + ", ficherodescripcion VARCHAR(255), ficherorutafisica " + path +
+                                 ", ficherocontenido LONGBLOB, fechaalta DATETIME, "
+                                 "observacion TEXT DEFAULT 'por defecto'" + index));
+    DocumentTable& table = fixture.table;
+    table.insert();
+    table.tTablaficherodescripcion.setAsString(QStringLiteral("nueva"));
+    table.tTablaficherocontenido.setAsBytes("contenido");
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+
+    // The record shows the row as stored: the key and the server's defaults.
+    QCOMPARE(fixture.database.rowCount(), 3);
+    QCOMPARE(fixture.codigo(), fixture.database.scalar("SELECT codigo FROM documentos WHERE ficherodescripcion = 'nueva'"));
+    QCOMPARE(table.tTablaobservacion.asString(), QStringLiteral("por defecto"));
+    QCOMPARE(table.tTablaficherorutafisica.asBytes(),
+             fixture.database.scalar("SELECT IFNULL(ficherorutafisica, '') FROM documentos WHERE ficherodescripcion = 'nueva'"));
+    QCOMPARE(table.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
+
+    table.edit();
+    table.tTablaobservacion.setAsString(QStringLiteral("editada"));
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT_WS('|', ficherodescripcion, observacion, ficherocontenido) "
+                                     "FROM documentos WHERE ficherodescripcion = 'nueva'"),
+             QByteArray("nueva|editada|contenido"));
+
+    QCOMPARE(errorOf([&] { table.deleteRecord(); }), QString());
+    QCOMPARE(fixture.database.rowCount(), 2);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE ficherodescripcion = 'nueva'"),
+             QByteArray("0"));
+}
+
+void tst_Storing::deleteThatFindsNoRow_data()
+{
+    QTest::addColumn<bool>("primaryKey");
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("serverRows");
+    const QByteArray deleted = "DELETE FROM documentos WHERE ficherodescripcion = 'fila 1'";
+    const QByteArray changed = "UPDATE documentos SET ficherorutafisica = '/del/otro' WHERE ficherodescripcion = 'fila 1'";
+    // By key, a row already gone is what the user asked for; without a key,
+    // no match may also mean a row changed by someone else, which stays.
+    QTest::newRow("primary key, deleted meanwhile") << true << deleted << QString() << 1;
+    QTest::newRow("primary key, changed meanwhile") << true << changed << QString() << 1;
+    QTest::newRow("no key, deleted meanwhile") << false << deleted << rowToDeleteNotFound << 1;
+    QTest::newRow("no key, changed meanwhile") << false << changed << rowToDeleteNotFound << 2;
+}
+
+void tst_Storing::deleteThatFindsNoRow()
+{
+    QFETCH(bool, primaryKey);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QString, error);
+    Fixture fixture(2, primaryKey ? TestDatabase::standardTable
+                                  : tableWith("codigo BIGINT, ficherodescripcion VARCHAR(255), "
+                                              "ficherorutafisica VARCHAR(255), ficherocontenido LONGBLOB, "
+                                              "fechaalta DATETIME, observacion TEXT"));
+    DocumentTable& table = fixture.table;
+    fixture.database.exec(meanwhile);
+
+    QCOMPARE(errorOf([&] { table.deleteRecord(); }), error);
+
+    QTEST(fixture.database.rowCount(), "serverRows");
+    QCOMPARE(table.state(), RecordState::Browse);
+    QCOMPARE(table.rowCount(), error.isEmpty() ? 1 : 2);
+    QCOMPARE(table.tTablaficherodescripcion.asString(), error.isEmpty() ? QStringLiteral("fila 2")
+                                                                        : QStringLiteral("fila 1"));
 }
 
 void tst_Storing::refreshKeepsCurrentRecord_data()

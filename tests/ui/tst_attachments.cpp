@@ -3,8 +3,10 @@
 #include "WindowFixture.h"
 
 #include "common/DossavaError.h"
+#include "store/StoreErrors.h"
 #include "ui/AttachmentFile.h"
 #include "ui/DbNavigator.h"
+#include "ui/EventGuard.h"
 
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -17,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 class tst_Attachments : public QObject {
@@ -34,6 +38,8 @@ private slots:
     void writeFailingPartWay_data();
     void writeFailingPartWay();
     void missingSourceChangesNothing();
+    void onlyRegularFilesWithinTheLimitAreRead_data();
+    void onlyRegularFilesWithinTheLimitAreRead();
     void removeThenCancelRestores();
     void removeOnRecordWithoutAttachmentStoresEmptyPath();
     void binaryContentSurvivesEveryStep();
@@ -316,6 +322,75 @@ void tst_Attachments::missingSourceChangesNothing()
     QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot open file %1.").arg(missing)});
     QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("uno"));
     QVERIFY(window.tTabla.tTablaficherorutafisica.asString().endsWith(QLatin1String("uno.txt")));
+}
+
+void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("sparse file one byte over the limit") << "over the limit";
+    QTest::newRow("sparse file of exactly the limit") << "the limit";
+    // Read without the type check, these two never end: /dev/zero fills the
+    // memory and opening a FIFO with no writer blocks the window.
+    QTest::newRow("/dev/zero") << "/dev/zero";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
+{
+    QFETCH(QString, kind);
+    WindowFixture fixture(1);
+    TformMenuPrincipal& window = *fixture.window;
+    const qint64 limit = window.dbConexion.maxAllowedPacket();
+    QCOMPARE(limit, qEnvironmentVariable("DOSSAVA_TEST_MAX_ALLOWED_PACKET").toLongLong());
+    const QString earlier = writeFile(fixture.folder, QStringLiteral("anterior.txt"), "anterior");
+    fixture.dialogs.filesToOpen.push_back(earlier);
+    window.bInsertarFichero->click();
+
+    QString path = fixture.folder.filePath(kind);
+    QString error = QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path);
+    qint64 size = -1;
+    int socketFd = -1;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("socket")) {
+        path = fixture.folder.filePath(QStringLiteral("s"));
+        error = QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path);
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
+        std::copy(encoded.begin(), encoded.end(), address.sun_path);
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("/dev/zero")) {
+        path = kind;
+        error = QStringLiteral("No se puede adjuntar '/dev/zero': no es un fichero normal.");
+    } else {
+        // A hole costs no disk and no time to make; reading it would.
+        size = kind == QLatin1String("the limit") ? limit : limit + 1;
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(size));
+        error = size > limit ? errorBoxText(StoreErrors::valueTooLarge(size, limit).userMessage()) : QString();
+    }
+    fixture.dialogs.filesToOpen.push_back(path);
+    window.bInsertarFichero->click();
+    if (socketFd >= 0)
+        ::close(socketFd);
+
+    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    if (error.isEmpty()) {
+        QVERIFY(fixture.dialogs.errors().isEmpty());
+        QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes().size(), size);
+        QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
+        return;
+    }
+    QCOMPARE(fixture.dialogs.errors(), QStringList{error});
+    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("anterior"));
+    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), earlier);
 }
 
 void tst_Attachments::removeThenCancelRestores()

@@ -105,6 +105,8 @@ struct ServerBar : Bar {
         else if (situation == QLatin1String("last then first")) { table.last(); table.first(); }
         else if (situation == QLatin1String("edit")) table.edit();
         else if (situation == QLatin1String("insert")) table.insert();
+        else if (situation == QLatin1String("last insert")) { table.last(); table.insert(); }
+        else if (situation == QLatin1String("next insert")) { table.next(); table.insert(); }
         else if (situation == QLatin1String("row added elsewhere"))
             database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('de otro')");
         else if (situation != QLatin1String("open") && situation != QLatin1String("never opened"))
@@ -272,8 +274,12 @@ void tst_DbNavigator::enabling_data()
     QTest::newRow("after last") << 3 << "last" << "First Prior Insert Delete Edit Refresh";
     QTest::newRow("next on one row") << 1 << "next" << "First Prior Insert Delete Edit Refresh";
     QTest::newRow("edit state") << 3 << "edit" << "Next Last Insert Delete Post Cancel Refresh";
-    QTest::newRow("insert state") << 3 << "insert" << moves + " Insert Delete Post Cancel Refresh";
-    QTest::newRow("insert on empty table") << 0 << "insert" << moves + " Insert Delete Post Cancel Refresh";
+    // A new record leaves the begin and end marks as they were.
+    QTest::newRow("insert right after opening") << 3 << "insert" << "Next Last Insert Delete Post Cancel Refresh";
+    QTest::newRow("insert on the last record") << 3 << "last insert" << "First Prior Insert Delete Post Cancel Refresh";
+    QTest::newRow("insert on a middle record") << 3 << "next insert" << moves + " Insert Delete Post Cancel Refresh";
+    QTest::newRow("insert on empty table") << 0 << "insert" << "Insert Post Cancel Refresh";
+    QTest::newRow("typing on empty table") << 0 << "edit" << "Insert Post Cancel Refresh";
 }
 
 void tst_DbNavigator::enabling()
@@ -306,7 +312,7 @@ void tst_DbNavigator::pressRunsTableOperation_data()
                           << "First Prior Next Last Insert Delete Edit Refresh";
     QTest::newRow("last") << 3 << "open" << B::Last << Br << 2 << 3 << 3 << "First Prior Insert Delete Edit Refresh";
     QTest::newRow("insert") << 3 << "open" << B::Insert << I << 0 << 3 << 3
-                            << "First Prior Next Last Insert Delete Post Cancel Refresh";
+                            << "Next Last Insert Delete Post Cancel Refresh";
     QTest::newRow("edit") << 3 << "open" << B::Edit << E << 0 << 3 << 3
                           << "Next Last Insert Delete Post Cancel Refresh";
     QTest::newRow("post new record") << 3 << "insert" << B::Post << Br << 0 << 4 << 4
@@ -443,7 +449,7 @@ void tst_DbNavigator::failingPressShowsError_data()
     QTest::newRow("delete") << "open" << B::Delete << RecordState::Browse << 3
                             << "Next Last Insert Delete Edit Refresh";
     QTest::newRow("post new record") << "insert" << B::Post << RecordState::Insert << 3
-                                     << "First Prior Next Last Insert Delete Post Cancel Refresh";
+                                     << "Next Last Insert Delete Post Cancel Refresh";
 }
 
 void tst_DbNavigator::failingPressShowsError()

@@ -2,6 +2,7 @@
 // controls bound to the current record.
 #include "WindowFixture.h"
 
+#include "common/DossavaError.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
@@ -13,7 +14,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -51,6 +60,8 @@ private slots:
     void tabOrderAndInitialFocus();
     void typingStartsEditAndReachesServer();
     void typingOnEmptyTableStartsNewRecord();
+    void keysThatChangeNothingStillEdit_data();
+    void keysThatChangeNothingStillEdit();
     void escapeInNameBoxCloses();
     void altCCloses();
     void escapeInMemoRevertsAndStays();
@@ -58,8 +69,65 @@ private slots:
     void dateRoundTrip_data();
     void dateRoundTrip();
     void invalidDateIsRejected();
+    void dateTextsRefused_data();
+    void dateTextsRefused();
     void closingDropsUnpostedRecord();
 };
+
+namespace {
+
+// A loopback port that counts the connections made to it and drops each at
+// once, so a client that reaches it fails fast instead of waiting for a server.
+class CountingListener {
+public:
+    CountingListener()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("cannot listen on a loopback port");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { acceptUntilStopped(); });
+    }
+    ~CountingListener()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(socket_);
+    }
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+
+    quint16 port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    void acceptUntilStopped()
+    {
+        while (!stopping_) {
+            pollfd waiting{socket_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                ++connections_;
+                ::close(client);
+            }
+        }
+    }
+
+    int socket_ = -1;
+    quint16 port_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}
 
 void tst_MainWindow::initTestCase()
 {
@@ -92,20 +160,49 @@ void tst_MainWindow::startUpErrors_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("expectedError");
     QTest::addColumn<bool>("connectionOpened");
+    QTest::addColumn<int>("listenerConnections");
     QTest::newRow("port not a number") << QByteArray("[BD]\nPuerto=abc\n") << "'abc' is not a valid integer value."
-                                       << false;
-    QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false;
+                                       << false << 0;
+    QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false << 0;
     QTest::newRow("nothing listening") << QByteArray("[BD]\nServidor=127.0.0.1\nPuerto=1\n") << "SQL Error: "
-                                       << false;
+                                       << false << 0;
+
+    // The client library keeps only the low 16 bits of a port: a number past
+    // 65535 would send the password to whatever listens on the wrapped port.
+    // {port} stands for the listener's port, {wrapped} for it plus 65536.
+    const auto outOfRange = [](const char* text) {
+        return QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(QLatin1String(text));
+    };
+    const QByteArray onLoopback = "[BD]\nServidor=127.0.0.1\nPuerto=";
+    QTest::newRow("the listener's own port is reached") << onLoopback + "{port}\n" << "SQL Error: " << false << 1;
+    QTest::newRow("listener's port + 65536") << onLoopback + "{wrapped}\n" << "{wrapped}" << false << 0;
+    QTest::newRow("listener's port + 65536, hexadecimal") << onLoopback + "${wrappedHex}\n" << "${wrappedHex}"
+                                                          << false << 0;
+    QTest::newRow("3306 + 65536") << onLoopback + "68842\n" << outOfRange("68842") << false << 0;
+    QTest::newRow("3306 + 65536, hexadecimal") << onLoopback + "$10CEA\n" << outOfRange("$10CEA") << false << 0;
+    QTest::newRow("quoted as read") << onLoopback + "  065536\n" << outOfRange("065536") << false << 0;
+    QTest::newRow("one past the largest") << onLoopback + "65536\n" << outOfRange("65536") << false << 0;
+    QTest::newRow("negative") << onLoopback + "-1\n" << outOfRange("-1") << false << 0;
+    QTest::newRow("largest is a port") << onLoopback + "65535\n" << "SQL Error: " << false << 0;
+    QTest::newRow("zero is a port") << onLoopback + "0\n" << "SQL Error: " << false << 0;
 }
 
 void tst_MainWindow::startUpErrors()
 {
     QFETCH(QByteArray, settings);
     QFETCH(QString, expectedError);
+    CountingListener listener;
+    const quint32 wrapped = listener.port() + 65536u;
+    const auto fillIn = [&](QString text) {
+        return text.replace(QLatin1String("{port}"), QString::number(listener.port()))
+            .replace(QLatin1String("{wrappedHex}"), QString::number(wrapped, 16).toUpper())
+            .replace(QLatin1String("{wrapped}"), QString::number(wrapped));
+    };
+    if (expectedError.contains(QLatin1Char('{')))
+        expectedError = QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(fillIn(expectedError));
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, settings));
+    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, fillIn(QString::fromUtf8(settings)).toUtf8()));
     dialogs.watchedWindow = &window;
     window.showCentred();
 
@@ -114,6 +211,7 @@ void tst_MainWindow::startUpErrors()
         return;
     QVERIFY2(dialogs.shown[0].text.startsWith(expectedError), qPrintable(dialogs.shown[0].text));
     QTEST(window.dbConexion.isOpen(), "connectionOpened");
+    QTEST(listener.connections(), "listenerConnections");
 }
 
 void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile_data()
@@ -259,6 +357,52 @@ void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
     QCOMPARE(fixture.database.scalar("SELECT ficherodescripcion FROM documentos"), QByteArray("Nuevo"));
 }
 
+void tst_MainWindow::keysThatChangeNothingStillEdit_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<RecordState>("state");
+    for (const char* control : {"name", "remarks"})
+        for (const char* key : {"Backspace at the start", "Delete at the end", "Ctrl+X with nothing selected",
+                                "Shift+Delete with nothing selected"}) {
+            QTest::addRow("%s, %s, empty table", control, key) << control << key << 0 << RecordState::Insert;
+            QTest::addRow("%s, %s, one row", control, key) << control << key << 1 << RecordState::Edit;
+        }
+}
+
+void tst_MainWindow::keysThatChangeNothingStillEdit()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(int, rows);
+    WindowFixture fixture(rows);
+    fixture.showAndActivate();
+    TformMenuPrincipal& window = *fixture.window;
+    QWidget* box = control == QLatin1String("name") ? static_cast<QWidget*>(window.DBEdit1) : window.DBMemo1;
+    const auto text = [&] { return box == window.DBEdit1 ? window.DBEdit1->text() : window.DBMemo1->toPlainText(); };
+    box->setFocus();
+    const bool atStart = key.startsWith(QLatin1String("Backspace"));
+    if (box == window.DBEdit1)
+        window.DBEdit1->setCursorPosition(atStart ? 0 : int(window.DBEdit1->text().size()));
+    else
+        window.DBMemo1->moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
+    const QString before = text();
+
+    if (atStart)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else if (key.startsWith(QLatin1String("Delete")))
+        QTest::keyClick(box, Qt::Key_Delete);
+    else if (key.startsWith(QLatin1String("Ctrl+X")))
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    else
+        QTest::keyClick(box, Qt::Key_Delete, Qt::ShiftModifier);
+
+    QVERIFY(fixture.dialogs.shown.empty());
+    QTEST(window.tTabla.state(), "state");
+    QCOMPARE(text(), before);
+}
+
 void tst_MainWindow::escapeInNameBoxCloses()
 {
     WindowFixture fixture(1);
@@ -313,6 +457,7 @@ void tst_MainWindow::dateRoundTrip_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shownAfter");
     QTest::newRow("date and time") << "29/2/2024 13:05:09" << QByteArray("2024-02-29 13:05:09") << "29/2/2024 13:05:09";
+    QTest::newRow("time without seconds") << "9/3/2024 9:05" << QByteArray("2024-03-09 09:05:00") << "9/3/2024 9:05:00";
     QTest::newRow("date alone") << "1/12/2024" << QByteArray("2024-12-01 00:00:00") << "1/12/2024";
     QTest::newRow("midnight") << "5/6/2023 0:00:00" << QByteArray("2023-06-05 00:00:00") << "5/6/2023";
     QTest::newRow("empty clears") << "" << QByteArray("NULL") << "";
@@ -353,6 +498,28 @@ void tst_MainWindow::invalidDateIsRejected()
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), QByteArray("2024-01-10 09:15:00"));
+}
+
+void tst_MainWindow::dateTextsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such day") << "31/2/2024";
+    QTest::newRow("hour alone") << "9/3/2024 9";
+    QTest::newRow("no such hour") << "9/3/2024 25:05";
+    QTest::newRow("time alone") << "9:05";
+    QTest::newRow("text after the time") << "9/3/2024 9:05 x";
+    QTest::newRow("time first") << "9:05 9/3/2024";
+}
+
+void tst_MainWindow::dateTextsRefused()
+{
+    QFETCH(QString, typed);
+    try {
+        const QDateTime read = DbDateEdit::fromText(typed, QLocale());
+        QFAIL(qPrintable(QStringLiteral("read as ") + read.toString(Qt::ISODate)));
+    } catch (const DossavaError& error) {
+        QCOMPARE(error.userMessage(), QStringLiteral("'%1' is not a valid date and time").arg(typed));
+    }
 }
 
 void tst_MainWindow::closingDropsUnpostedRecord()

@@ -1,4 +1,6 @@
 // The real message boxes and file dialogs, answered the way a user would.
+#include "support/WhenModalShows.h"
+
 #include "ui/QtModalDialogs.h"
 
 #include <QApplication>
@@ -27,20 +29,6 @@ private slots:
 };
 
 namespace {
-
-// Runs `answer` on the next modal widget once it is up.
-void whenModalShows(std::function<void(QWidget*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start(20);
-}
 
 void accept(QFileDialog* dialog, const QString& fileName)
 {
