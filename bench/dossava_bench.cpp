@@ -258,9 +258,9 @@ int runOnly(const Options& options)
             writeAndSync(target, fetchContentBare(raw.get(), options.codigo));
         else
             AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
-        std::printf("seconds=%.6f\npeak_kib=%lld\nbaseline_kib=%lld\nattachment_bytes=%lld\n",
+        std::printf("seconds=%.6f\npeak_kib=%lld\nbaseline_kib=%lld\nafter_kib=%lld\nattachment_bytes=%lld\n",
                     monotonicSeconds() - start, (long long)peakRssKib(), (long long)baseline,
-                    (long long)QFileInfo(target).size());
+                    (long long)currentRssKib(), (long long)QFileInfo(target).size());
         QFile::remove(target);
         return 0;
     }
@@ -638,7 +638,12 @@ void measureDownloadMemory(Run& run, quint64 codigo)
         run.report.memory(QStringLiteral("5. Download, peak RSS over the open table"),
                           ours ? QStringLiteral("asBytes() + AttachmentFile::write")
                                : QStringLiteral("bare prepared SELECT + write + fsync"),
-                          growth, QStringLiteral("%1 × attachment").arg(growth / attachment, 0, 'f', 2),
+                          growth,
+                          QStringLiteral("%1 × attachment; %2 MiB still held after")
+                              .arg(growth / attachment, 0, 'f', 2)
+                              .arg(kibToMib(memory.at(QStringLiteral("after_kib"))) -
+                                       kibToMib(memory.at(QStringLiteral("baseline_kib"))),
+                                   0, 'f', 1),
                           ours ? QStringLiteral("≤ 1.1 × attachment + 16 = %1 MiB").arg(limit, 0, 'f', 1)
                                : QStringLiteral("—"),
                           ours ? std::optional<bool>(growth <= limit) : std::nullopt);
