@@ -120,7 +120,8 @@ const CellValue* DocumentTable::currentValue(int column) const
 CellValue DocumentTable::storedValue(int column) const
 {
     checkOpen();
-    if (current_ < 0)
+    // A record being added has nothing on the server yet.
+    if (current_ < 0 || state_ == RecordState::Insert)
         return CellValue::null();
     // The row as it was read, not the edit buffer: that is how the server knows it.
     return readStoredValue(connection_, tableName_, columns_, rows_[size_t(current_)], column);
