@@ -755,7 +755,10 @@ void tst_Storing::unshownLargeObjectsStayOnServer()
                               "resumen MEDIUMTEXT, observacion TEXT"),
                     {"INSERT INTO documentos VALUES (1, 'uno', 'anexo', '/a.txt', 'contenido', "
                      "'2024-01-02 03:04:05', 'resumen', 'nota')",
-                     "SET GLOBAL log_output = 'TABLE'", "SET GLOBAL general_log = 1"});
+                     // The server reuses the ids of connections that ended, so an earlier test's
+                     // statements must not be left in the log under this one's id.
+                     "TRUNCATE TABLE mysql.general_log", "SET GLOBAL log_output = 'TABLE'",
+                     "SET GLOBAL general_log = 1"});
     const auto logOff = qScopeGuard([&] { fixture.database.exec("SET GLOBAL general_log = 0"); });
     DocumentTable& table = fixture.table;
     const unsigned long thread = mysql_thread_id(fixture.connection.handle());
