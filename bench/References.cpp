@@ -7,11 +7,14 @@
 
 namespace bench {
 
+const QByteArray openStatement =
+    "SELECT `codigo`, `ficherodescripcion`, `ficherorutafisica`, `fechaalta`, `observacion` FROM `documentos`";
+
 namespace {
 
-MysqlResultHandle startScan(MYSQL* mysql, const QByteArray& table)
+MysqlResultHandle startScan(MYSQL* mysql, const QByteArray& statement)
 {
-    rawExecute(mysql, "SELECT * FROM " + table);
+    rawExecute(mysql, statement);
     MysqlResultHandle result(mysql_use_result(mysql));
     if (!result)
         fail(QStringLiteral("use_result: %1").arg(QString::fromUtf8(mysql_error(mysql))));
@@ -26,10 +29,10 @@ void checkEnd(MYSQL* mysql)
 
 }
 
-ScanTotals scanDiscard(MYSQL* mysql, const QByteArray& table)
+ScanTotals scanDiscard(MYSQL* mysql, const QByteArray& statement)
 {
     ScanTotals totals;
-    MysqlResultHandle result = startScan(mysql, table);
+    MysqlResultHandle result = startScan(mysql, statement);
     const unsigned columns = mysql_num_fields(result.get());
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(result.get());
@@ -44,10 +47,10 @@ ScanTotals scanDiscard(MYSQL* mysql, const QByteArray& table)
     return totals;
 }
 
-std::vector<std::string> scanKeep(MYSQL* mysql, const QByteArray& table)
+std::vector<std::string> scanKeep(MYSQL* mysql, const QByteArray& statement)
 {
     std::vector<std::string> values;
-    MysqlResultHandle result = startScan(mysql, table);
+    MysqlResultHandle result = startScan(mysql, statement);
     const unsigned columns = mysql_num_fields(result.get());
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(result.get());
@@ -90,6 +93,40 @@ quint64 insertBare(MYSQL* mysql, const NewDocument& document)
     if (mysql_stmt_execute(statement.get()))
         fail(QString::fromUtf8(mysql_stmt_error(statement.get())));
     return mysql_stmt_insert_id(statement.get());
+}
+
+QByteArray fetchContentBare(MYSQL* mysql, quint64 codigo)
+{
+    const QByteArray sql = "SELECT ficherocontenido FROM documentos WHERE codigo = ?";
+    MysqlStatementHandle statement(mysql_stmt_init(mysql));
+    if (!statement || mysql_stmt_prepare(statement.get(), sql.constData(), sql.size()))
+        fail(QStringLiteral("prepare: %1").arg(QString::fromUtf8(mysql_error(mysql))));
+    unsigned long long key = codigo;
+    MYSQL_BIND parameter{};
+    parameter.buffer_type = MYSQL_TYPE_LONGLONG;
+    parameter.buffer = &key;
+    parameter.is_unsigned = true;
+    unsigned long length = 0;
+    my_bool isNull = false;
+    MYSQL_BIND column{};
+    column.buffer_type = MYSQL_TYPE_BLOB;
+    column.length = &length;
+    column.is_null = &isNull;
+    if (mysql_stmt_bind_param(statement.get(), &parameter) || mysql_stmt_execute(statement.get()) ||
+        mysql_stmt_bind_result(statement.get(), &column))
+        fail(QString::fromUtf8(mysql_stmt_error(statement.get())));
+    const int status = mysql_stmt_fetch(statement.get());
+    if (status != 0 && status != MYSQL_DATA_TRUNCATED)
+        fail(QStringLiteral("no attachment with codigo %1").arg(codigo));
+    QByteArray content(qsizetype(length), Qt::Uninitialized);
+    MYSQL_BIND into{};
+    into.buffer_type = MYSQL_TYPE_BLOB;
+    into.buffer = content.data();
+    into.buffer_length = length;
+    if (length && mysql_stmt_fetch_column(statement.get(), &into, 0, 0))
+        fail(QString::fromUtf8(mysql_stmt_error(statement.get())));
+    mysql_stmt_free_result(statement.get());
+    return content;
 }
 
 }

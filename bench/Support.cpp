@@ -51,6 +51,7 @@ Environment environment()
     env.password = variable("DOSSAVA_BENCH_PASSWORD");
     env.database = variable("DOSSAVA_BENCH_DB", QStringLiteral("dossava_bench"));
     env.emptyDatabase = variable("DOSSAVA_BENCH_EMPTY_DB", QStringLiteral("dossava_empty"));
+    env.smallDatabase = variable("DOSSAVA_BENCH_SMALL_DB");
     env.workDir = variable("DOSSAVA_BENCH_WORK", QStringLiteral("/tmp"));
     env.memoryDir = variable("DOSSAVA_BENCH_MEMDIR", env.workDir);
     env.startupProgram = variable("DOSSAVA_BENCH_STARTUP");

@@ -21,6 +21,7 @@ struct Environment {
     QString password;
     QString database;      // holds the generated catalogue
     QString emptyDatabase; // an empty `documentos` table, for start-up
+    QString smallDatabase; // the same entries with a tenth of the attachment bytes
     QString workDir;       // on the same disk as the user's files would be
     QString memoryDir;     // a tmpfs folder for source files that must not touch the disk
     QString startupProgram;

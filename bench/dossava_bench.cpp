@@ -39,7 +39,8 @@ struct Options {
     int from = 0;
     int to = -1;
     qint64 postMib = 48;
-    QString items = QStringLiteral("123456");
+    quint64 codigo = 0;
+    QString items = QStringLiteral("1234567");
 };
 
 Options parseOptions(const QStringList& args)
@@ -70,6 +71,8 @@ Options parseOptions(const QStringList& args)
             options.to = value().toInt();
         else if (arg == QLatin1String("--post-mib"))
             options.postMib = value().toLongLong();
+        else if (arg == QLatin1String("--codigo"))
+            options.codigo = value().toULongLong();
         else if (arg == QLatin1String("--items"))
             options.items = value();
         else if (!arg.startsWith(QLatin1String("--")) && options.mode.isEmpty())
@@ -154,6 +157,25 @@ void waitForPurge(MYSQL* admin)
     rawExecute(admin, "SET GLOBAL innodb_max_purge_lag_wait = 0");
 }
 
+// The least any durable write can do: no temporary name, no other process.
+void writeAndSync(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0 ||
+        ::close(fd) != 0)
+        fail(QStringLiteral("direct write of %1 failed").arg(path));
+}
+
+void moveTo(DocumentTable& table, quint64 codigo)
+{
+    table.first();
+    for (int row = 0; row < table.rowCount(); ++row, table.next())
+        if (table.tTablacodigo.asString().toULongLong() == codigo)
+            return;
+    fail(QStringLiteral("no record with codigo %1").arg(codigo));
+}
+
 // ---- subprocess modes: one thing each, then the peak -----------------------
 
 int runOnly(const Options& options)
@@ -179,7 +201,7 @@ int runOnly(const Options& options)
     if (options.only == QLatin1String("keep")) {
         MysqlHandle raw = connectRaw(env, env.database);
         std::printf("rss_connected_kib=%lld\n", (long long)currentRssKib());
-        const std::vector<std::string> values = scanKeep(raw.get(), "documentos");
+        const std::vector<std::string> values = scanKeep(raw.get());
         qint64 bytes = 0;
         for (const std::string& value : values)
             bytes += qint64(value.size());
@@ -218,14 +240,27 @@ int runOnly(const Options& options)
                     (long long)peakBefore, (long long)recordBytes);
         return 0;
     }
-    if (options.only == QLatin1String("download")) {
-        // One download on its own, for strace to show what the write does.
-        QByteArray content;
-        noise(content, options.postMib * 1024 * 1024, 0xd055a7a);
+    if (options.only == QLatin1String("download") || options.only == QLatin1String("download-bare")) {
+        // One download of the attachment of record `codigo` on its own: its
+        // peak over the open table, and for strace, what it does.
+        const bool bare = options.only == QLatin1String("download-bare");
+        OpenConnection open(env, env.database);
+        MysqlHandle raw = connectRaw(env, env.database);
+        DocumentTable table(open.connection);
+        table.open();
+        moveTo(table, options.codigo);
         const QString target = QDir(env.workDir).filePath(QStringLiteral("download-probe.bin"));
+        const qint64 baseline = currentRssKib();
+        if (!resetPeakRss())
+            fail(QStringLiteral("cannot reset the peak RSS through /proc/self/clear_refs"));
         const double start = monotonicSeconds();
-        AttachmentFile::write(target, content);
-        std::printf("seconds=%.6f\n", monotonicSeconds() - start);
+        if (bare)
+            writeAndSync(target, fetchContentBare(raw.get(), options.codigo));
+        else
+            AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+        std::printf("seconds=%.6f\npeak_kib=%lld\nbaseline_kib=%lld\nafter_kib=%lld\nattachment_bytes=%lld\n",
+                    monotonicSeconds() - start, (long long)peakRssKib(), (long long)baseline,
+                    (long long)currentRssKib(), (long long)QFileInfo(target).size());
         QFile::remove(target);
         return 0;
     }
@@ -384,11 +419,12 @@ struct Report {
     }
 };
 
-std::map<QString, QString> runSelf(const QStringList& args)
+std::map<QString, QString> runSelf(const QStringList& args,
+                                   const std::vector<std::pair<QByteArray, QByteArray>>& extraEnv = {})
 {
     QStringList argv{QCoreApplication::applicationFilePath()};
     argv += args;
-    const ChildResult child = runChild(argv);
+    const ChildResult child = runChild(argv, extraEnv);
     if (child.exitCode != 0)
         fail(QStringLiteral("%1 failed (exit %2)").arg(args.join(u' ')).arg(child.exitCode));
     return keyValues(child.output);
@@ -402,7 +438,7 @@ double kibToMib(const QString& kib)
 // Freeing what a contender read is not part of its time, for any of them.
 struct OpenContenders {
     Contender open, bareA, keepB;
-    OpenContenders(DbConnection& connection, MYSQL* raw, const QByteArray& table)
+    OpenContenders(DbConnection& connection, MYSQL* raw)
     {
         open = {QStringLiteral("DocumentTable::open()"), [&connection] {
                     DocumentTable documents(connection);
@@ -410,14 +446,14 @@ struct OpenContenders {
                     documents.open();
                     return watch.stop();
                 }};
-        bareA = {QStringLiteral("(a) bare loop"), [raw, table] {
+        bareA = {QStringLiteral("(a) bare loop"), [raw] {
                      const Stopwatch watch;
-                     scanDiscard(raw, table);
+                     scanDiscard(raw);
                      return watch.stop();
                  }};
-        keepB = {QStringLiteral("(b) std::string loop"), [raw, table] {
+        keepB = {QStringLiteral("(b) std::string loop"), [raw] {
                      const Stopwatch watch;
-                     const std::vector<std::string> values = scanKeep(raw, table);
+                     const std::vector<std::string> values = scanKeep(raw);
                      const Sample sample = watch.stop();
                      return sample;
                  }};
@@ -429,8 +465,8 @@ int runGrowth(const Options& options)
     const Environment env = environment();
     OpenConnection open(env, env.database);
     MysqlHandle raw = connectRaw(env, env.database);
-    const ScanTotals totals = scanDiscard(raw.get(), "documentos");
-    OpenContenders c(open.connection, raw.get(), "documentos");
+    const ScanTotals totals = scanDiscard(raw.get());
+    OpenContenders c(open.connection, raw.get());
     alternate({&c.open, &c.bareA, &c.keepB}, options.reps, QStringLiteral("growth"));
     const auto memory = runSelf({QStringLiteral("--only"), QStringLiteral("open")});
     const double stored = double(totals.bytes) / mib;
@@ -475,7 +511,7 @@ void measureOpen(Run& run)
                           {QStringLiteral("mariadb"), QStringLiteral("--no-defaults"), QStringLiteral("-B"),
                            QStringLiteral("-h"), env.host, QStringLiteral("-P"), QString::number(env.port),
                            QStringLiteral("-u"), env.user, env.database, QStringLiteral("-e"),
-                           QStringLiteral("SELECT * FROM documentos")},
+                           QString::fromUtf8(openStatement)},
                           {{"MYSQL_PWD", env.password.toUtf8()}}, true);
                       if (child.exitCode != 0)
                           fail(QStringLiteral("mariadb client failed"));
@@ -483,7 +519,8 @@ void measureOpen(Run& run)
                   }, run.options.clientReps};
     OpenContenders& c = run.open;
     alternate({&c.open, &c.bareA, &c.keepB, &cli}, run.options.reps, QStringLiteral("open"));
-    const QString item = QStringLiteral("1. Open (%1 rows, %2 MiB)").arg(run.totals.rows).arg(run.stored, 0, 'f', 0);
+    const QString item =
+        QStringLiteral("1. Open (%1 rows, %2 MiB read)").arg(run.totals.rows).arg(run.stored, 0, 'f', 1);
     run.report.time(item, c.open, &c.keepB, 1.15, true);
     run.report.time(item, c.bareA, &c.keepB, std::nullopt, true);
     run.report.time(item, c.keepB, nullptr, std::nullopt);
@@ -532,9 +569,9 @@ void measureRefresh(Run& run)
     // The reference refresh: a new set read while the old one is still
     // held, then the old one dropped.
     Contender keepAgain{QStringLiteral("(b′) std::string loop replacing a held set"), [raw] {
-                            std::vector<std::string> held = scanKeep(raw, "documentos");
+                            std::vector<std::string> held = scanKeep(raw);
                             const Stopwatch watch;
-                            std::vector<std::string> fresh = scanKeep(raw, "documentos");
+                            std::vector<std::string> fresh = scanKeep(raw);
                             held = std::move(fresh);
                             return watch.stop();
                         }};
@@ -552,10 +589,10 @@ void measureRefreshMemory(Run& run)
     say(QStringLiteral("memory of refresh"));
     const auto refreshMemory = runSelf({QStringLiteral("--only"), QStringLiteral("refresh")});
     const double refreshPeak = kibToMib(refreshMemory.at(QStringLiteral("peak_kib")));
-    const double refreshLimit = 2.2 * run.stored + 64;
+    const double refreshLimit = 2 * run.stored + 64;
     run.report.memory(QStringLiteral("3. Refresh, peak RSS"), QStringLiteral("process doing open() + refresh()"),
                       refreshPeak, QStringLiteral("%1 × stored").arg(refreshPeak / run.stored, 0, 'f', 3),
-                      QStringLiteral("≤ 2.2 × stored + 64 = %1 MiB").arg(refreshLimit, 0, 'f', 1),
+                      QStringLiteral("≤ 2 × stored + 64 = %1 MiB").arg(refreshLimit, 0, 'f', 1),
                       refreshPeak <= refreshLimit);
 }
 
@@ -587,10 +624,40 @@ void measurePost(Run& run, DocumentTable& table, const NewDocument& document)
     run.report.time(item, bare, nullptr, std::nullopt);
 }
 
+void measureDownloadMemory(Run& run, quint64 codigo)
+{
+    say(QStringLiteral("memory of download"));
+    for (const QString& mode : {QStringLiteral("download"), QStringLiteral("download-bare")}) {
+        const auto memory =
+            runSelf({QStringLiteral("--only"), mode, QStringLiteral("--codigo"), QString::number(codigo)});
+        const double growth =
+            kibToMib(memory.at(QStringLiteral("peak_kib"))) - kibToMib(memory.at(QStringLiteral("baseline_kib")));
+        const double attachment = memory.at(QStringLiteral("attachment_bytes")).toDouble() / mib;
+        const double limit = 1.1 * attachment + 16;
+        const bool ours = mode == QLatin1String("download");
+        run.report.memory(QStringLiteral("5. Download, peak RSS over the open table"),
+                          ours ? QStringLiteral("asBytes() + AttachmentFile::write")
+                               : QStringLiteral("bare prepared SELECT + write + fsync"),
+                          growth,
+                          QStringLiteral("%1 × attachment; %2 MiB still held after")
+                              .arg(growth / attachment, 0, 'f', 2)
+                              .arg(kibToMib(memory.at(QStringLiteral("after_kib"))) -
+                                       kibToMib(memory.at(QStringLiteral("baseline_kib"))),
+                                   0, 'f', 1),
+                          ours ? QStringLiteral("≤ 1.1 × attachment + 16 = %1 MiB").arg(limit, 0, 'f', 1)
+                               : QStringLiteral("—"),
+                          ours ? std::optional<bool>(growth <= limit) : std::nullopt);
+    }
+}
+
 void measureDownload(Run& run, DocumentTable& table, const NewDocument& document)
 {
     postThroughTable(table, document);
-    const QByteArray content = table.tTablaficherocontenido.asBytes();
+    const quint64 codigo = table.tTablacodigo.asString().toULongLong();
+    // Read again, so that the record holds its attachment as every record
+    // does after an open: on the server.
+    table.refresh();
+    const QByteArray& content = document.content;
     const QString source = QDir(run.env.memoryDir).filePath(QStringLiteral("attachment-source.bin"));
     {
         QFile file(source);
@@ -611,13 +678,21 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
         ::sync();
     };
     ::sync();
-    Contender saveFile{QStringLiteral("AttachmentFile::write (QSaveFile)"), [&] {
+    MYSQL* raw = run.raw;
+    Contender download{QStringLiteral("asBytes() + AttachmentFile::write"), [&] {
                            const Stopwatch watch;
-                           AttachmentFile::write(savedTarget, content);
+                           AttachmentFile::write(savedTarget, table.tTablaficherocontenido.asBytes());
                            const Sample sample = watch.stop();
                            checkAndRemove(savedTarget);
                            return sample;
                        }};
+    Contender bare{QStringLiteral("bare prepared SELECT + write + fsync"), [&] {
+                       const Stopwatch watch;
+                       writeAndSync(otherTarget, fetchContentBare(raw, codigo));
+                       const Sample sample = watch.stop();
+                       checkAndRemove(otherTarget);
+                       return sample;
+                   }};
     Contender dd{QStringLiteral("dd bs=1M conv=fsync (from tmpfs)"), [&] {
                      const ChildResult child =
                          runChild({QStringLiteral("dd"), QStringLiteral("if=") + source,
@@ -629,28 +704,56 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
                      checkAndRemove(otherTarget);
                      return childSample(child);
                  }};
-    // The least any durable write can do: no temporary name, no other process.
-    Contender direct{QStringLiteral("open + write + fsync in process"), [&] {
+    Contender direct{QStringLiteral("open + write + fsync in process, from memory"), [&] {
                          const Stopwatch watch;
-                         const QByteArray name = QFile::encodeName(otherTarget);
-                         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                         if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size() ||
-                             ::fsync(fd) != 0 || ::close(fd) != 0)
-                             fail(QStringLiteral("direct write failed"));
+                         writeAndSync(otherTarget, content);
                          const Sample sample = watch.stop();
                          checkAndRemove(otherTarget);
                          return sample;
                      }};
-    alternate({&saveFile, &dd, &direct}, run.options.reps, QStringLiteral("download"), true);
+    alternate({&download, &bare, &dd, &direct}, run.options.reps, QStringLiteral("download"), true);
     const QString item = QStringLiteral("5. Download, %1 MiB").arg(run.options.postMib);
-    run.report.time(item, saveFile, &dd, 1.2);
-    run.report.time(item, saveFile, &direct, std::nullopt);
+    run.report.time(item, download, &bare, 1.2, true);
+    run.report.time(item, download, &dd, std::nullopt);
+    run.report.time(item, bare, nullptr, std::nullopt);
     run.report.time(item, dd, nullptr, std::nullopt);
-    run.report.time(item, direct, nullptr, std::nullopt);
+    run.report.time(item, direct, &bare, std::nullopt);
+    measureDownloadMemory(run, codigo);
     QFile::remove(source);
     QDir(targetDir).removeRecursively();
     table.deleteRecord();
     waitForPurge(run.admin);
+}
+
+void measureFlatCost(Run& run)
+{
+    const Environment& env = run.env;
+    if (env.smallDatabase.isEmpty())
+        return;
+    OpenConnection small(env, env.smallDatabase);
+    Contender full{QStringLiteral("open(), catalogue"), run.open.open.run};
+    Contender tenth{QStringLiteral("open(), same entries, 1/10 of the attachment bytes"), [&small] {
+                        DocumentTable documents(small.connection);
+                        const Stopwatch watch;
+                        documents.open();
+                        return watch.stop();
+                    }};
+    alternate({&full, &tenth}, run.options.reps, QStringLiteral("flat cost"));
+    const QString item = QStringLiteral("7. Open, 10 × the attachment bytes");
+    run.report.time(item, full, &tenth, 1.1, true);
+    run.report.time(item, tenth, nullptr, std::nullopt);
+
+    say(QStringLiteral("memory of open, 1/10 of the attachment bytes"));
+    const auto fullMemory = runSelf({QStringLiteral("--only"), QStringLiteral("open")});
+    const auto tenthMemory = runSelf({QStringLiteral("--only"), QStringLiteral("open")},
+                                     {{"DOSSAVA_BENCH_DB", env.smallDatabase.toUtf8()}});
+    const double fullPeak = kibToMib(fullMemory.at(QStringLiteral("peak_kib")));
+    const double tenthPeak = kibToMib(tenthMemory.at(QStringLiteral("peak_kib")));
+    run.report.memory(item + QStringLiteral(", peak RSS"), QStringLiteral("process doing only open(), catalogue"),
+                      fullPeak, QStringLiteral("%1 MiB over 1/10 of the bytes").arg(fullPeak - tenthPeak, 0, 'f', 1),
+                      QStringLiteral("within 8 MiB"), std::abs(fullPeak - tenthPeak) <= 8);
+    run.report.memory(item + QStringLiteral(", peak RSS"), QStringLiteral("the same, 1/10 of the attachment bytes"),
+                      tenthPeak, QString(), QStringLiteral("—"), std::nullopt);
 }
 
 void measurePostMemory(Run& run)
@@ -696,7 +799,7 @@ void measureStartup(Run& run)
     alternate({&empty, &full}, run.options.reps, QStringLiteral("start-up"));
     const QString item = QStringLiteral("6. Start-up (offscreen)");
     run.report.time(item, empty, nullptr, std::nullopt);
-    run.report.time(item, full, &empty, std::nullopt);
+    run.report.time(item, full, &empty, 1.5);
     Contender difference{QStringLiteral("catalogue − empty"), {}};
     for (size_t i = 0; i < full.samples.size(); ++i)
         difference.samples.push_back({full.samples[i].wall - empty.samples[i].wall});
@@ -710,10 +813,10 @@ int runAll(const Options& options)
     OpenConnection open(env, env.database);
     MysqlHandle raw = connectRaw(env, env.database);
     MysqlHandle admin = connectRaw(env, env.database);
-    OpenContenders contenders(open.connection, raw.get(), "documentos");
+    OpenContenders contenders(open.connection, raw.get());
     Run run{env, options, report, open.connection, raw.get(), admin.get(), {}, 0, contenders};
 
-    run.totals = scanDiscard(raw.get(), "documentos");
+    run.totals = scanDiscard(raw.get());
     run.stored = double(run.totals.bytes) / mib;
     const QByteArray attachments =
         rawScalar(raw.get(), "SELECT COALESCE(SUM(LENGTH(ficherocontenido)), 0) FROM documentos");
@@ -747,6 +850,8 @@ int runAll(const Options& options)
         measurePostMemory(run);
     if (wants('6'))
         measureStartup(run);
+    if (wants('7'))
+        measureFlatCost(run);
 
     report.print();
     return 0;
@@ -770,6 +875,7 @@ int main(int argc, char* argv[])
     } catch (const DossavaError& error) {
         fail(error.userMessage());
     }
-    fail(QStringLiteral("usage: dossava_bench run|growth|fill|--only open|keep|refresh|post|post-bare|download "
-                        "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M]"));
+    fail(QStringLiteral("usage: dossava_bench run|growth|fill|--only open|keep|refresh|post|post-bare|download|download-bare "
+                        "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
+                        "[--codigo N] [--items 1234567]"));
 }

@@ -17,6 +17,9 @@ struct ColumnInfo {
     unsigned fractionalDigits = 0; // of a DATETIME, TIMESTAMP or TIME column
     bool isAutoIncrement = false;
     bool isPrimaryKey = false;
+    // A large object the rows are read without: its values stay on the
+    // server until a command needs one.
+    bool staysOnServer = false;
 
     bool isLargeObject() const { return kind == ColumnKind::Memo || kind == ColumnKind::Blob; }
     bool isBinary() const { return kind == ColumnKind::Blob || kind == ColumnKind::Bytes; }

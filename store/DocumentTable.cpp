@@ -2,7 +2,7 @@
 
 #include "store/RowWriter.h"
 #include "store/StoreErrors.h"
-#include "store/TableReader.h"
+#include "store/StoredValue.h"
 
 namespace {
 
@@ -56,6 +56,14 @@ void DocumentTable::bindFields(const std::vector<ColumnInfo>& columns)
     }
 }
 
+TableContents DocumentTable::readTable()
+{
+    // The remarks are shown and read whole; the attachment, and any other
+    // large object, stays on the server until a command needs it.
+    return TableReader(connection_, tableName_)
+        .readAll([this](const auto& columns) { checkColumns(columns); }, {tTablaobservacion.fieldName()});
+}
+
 void DocumentTable::open()
 {
     if (isOpen())
@@ -64,8 +72,7 @@ void DocumentTable::open()
         connection_.ensureAlive();
     else
         connection_.open();
-    TableContents contents =
-        TableReader(connection_, tableName_).readAll([this](const auto& columns) { checkColumns(columns); });
+    TableContents contents = readTable();
     columns_ = std::move(contents.columns);
     rows_ = std::move(contents.rows);
     bindFields(columns_);
@@ -108,6 +115,16 @@ const CellValue* DocumentTable::currentValue(int column) const
     if (current_ < 0)
         return nullptr;
     return &rows_[size_t(current_)][size_t(column)];
+}
+
+CellValue DocumentTable::storedValue(int column) const
+{
+    checkOpen();
+    // A record being added has nothing on the server yet.
+    if (current_ < 0 || state_ == RecordState::Insert)
+        return CellValue::null();
+    // The row as it was read, not the edit buffer: that is how the server knows it.
+    return readStoredValue(connection_, tableName_, columns_, rows_[size_t(current_)], column);
 }
 
 void DocumentTable::setCurrentValue(int fieldIndex, CellValue value)
@@ -249,8 +266,7 @@ void DocumentTable::refresh()
     connection_.ensureAlive();
     // The rows in hand stay until the new ones are all read, so a refresh
     // that fails leaves the table as it was.
-    TableContents contents =
-        TableReader(connection_, tableName_).readAll([this](const auto& columns) { checkColumns(columns); });
+    TableContents contents = readTable();
     columns_ = std::move(contents.columns);
     rows_ = std::move(contents.rows);
     bindFields(columns_);

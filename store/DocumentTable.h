@@ -6,6 +6,7 @@
 #include "store/DbConnection.h"
 #include "store/Field.h"
 #include "store/RecordState.h"
+#include "store/TableReader.h"
 
 #include <QObject>
 
@@ -13,8 +14,9 @@
 #include <functional>
 #include <vector>
 
-// The `documentos` table as the window sees it: every row held in memory, one
-// current record, the record state, and the six field objects. Edits are
+// The `documentos` table as the window sees it: every row held in memory
+// (attachments stay on the server until a command needs one), one current
+// record, the record state, and the six field objects. Edits are
 // made in a buffer and reach the server, one statement each, when posted.
 class DocumentTable : public QObject {
     Q_OBJECT
@@ -67,6 +69,9 @@ public:
     // The record a field reads: the edit buffer while editing, else the
     // current row; null when there is none.
     const CellValue* currentValue(int column) const;
+    // What the server holds now in `column` of the current row, for a value
+    // the rows were read without.
+    CellValue storedValue(int column) const;
     void setCurrentValue(int fieldIndex, CellValue value);
 
     // Runs as soon as a new record has been started (the new-record rule).
@@ -82,6 +87,7 @@ signals:
     void fieldChanged(int fieldIndex);
 
 private:
+    TableContents readTable();
     void checkColumns(const std::vector<ColumnInfo>& columns);
     void bindFields(const std::vector<ColumnInfo>& columns);
     void checkOpen() const;

@@ -63,35 +63,37 @@ bool Field::isLargeObject() const
     return expectedKind_ == ColumnKind::Memo || expectedKind_ == ColumnKind::Blob;
 }
 
-const CellValue* Field::value() const
+CellValue Field::value() const
 {
-    return columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    const CellValue* cell = columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    if (!cell)
+        return CellValue::null();
+    // Fetched at each read, so a command gets what the server holds at that moment.
+    return cell->onServer ? table_.storedValue(columnIndex_) : *cell;
 }
 
 bool Field::isNull() const
 {
-    const CellValue* cell = value();
-    return !cell || cell->isNull;
+    return value().isNull;
 }
 
 QString Field::asString() const
 {
-    const CellValue* cell = value();
-    return cell && !cell->isNull ? QString::fromUtf8(cell->bytes) : QString();
+    const CellValue cell = value();
+    return cell.isNull ? QString() : QString::fromUtf8(cell.bytes);
 }
 
 QDateTime Field::asDateTime() const
 {
-    const CellValue* cell = value();
-    return cell && !cell->isNull ? parseServerDateTime(cell->bytes) : QDateTime();
+    const CellValue cell = value();
+    return cell.isNull ? QDateTime() : parseServerDateTime(cell.bytes);
 }
 
 QByteArray Field::asBytes() const
 {
     if (isLargeObject() && !table_.isOpen())
         throw StoreErrors::closedDataset();
-    const CellValue* cell = value();
-    return cell && !cell->isNull ? cell->bytes : QByteArray();
+    return value().bytes;
 }
 
 void Field::setAsString(const QString& text)

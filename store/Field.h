@@ -8,8 +8,9 @@
 
 class DocumentTable;
 
-// A named view on one column of the table's current record. Reading never
-// fails on an open table; writing needs the record in edit or insert state.
+// A named view on one column of the table's current record. Reading fails on
+// an open table only for a value kept on the server that cannot be fetched;
+// writing needs the record in edit or insert state.
 class Field {
 public:
     static constexpr int maxStringLength = 255;
@@ -45,7 +46,7 @@ public:
 
 private:
     bool isLargeObject() const;
-    const CellValue* value() const;
+    CellValue value() const;
     void store(CellValue value);
 
     DocumentTable& table_;

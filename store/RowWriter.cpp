@@ -1,5 +1,6 @@
 #include "store/RowWriter.h"
 
+#include "store/RowMatch.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
 
@@ -41,18 +42,7 @@ SqlParameter RowWriter::parameter(int column, const CellValue& value) const
 
 QByteArray RowWriter::whereClause(const Record& original, std::vector<SqlParameter>& parameters) const
 {
-    // By primary key when there is one; otherwise by every column that can be
-    // compared, NULL-safe, and never more than one of several identical rows.
-    const bool byKey = hasPrimaryKey();
-    QByteArrayList conditions;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const ColumnInfo& column = columns_[i];
-        if (byKey ? !column.isPrimaryKey : column.isLargeObject())
-            continue;
-        conditions << quotedIdentifier(column.name) + (byKey ? " = ?" : " <=> ?");
-        parameters.push_back(parameter(int(i), original[i]));
-    }
-    return " WHERE " + conditions.join(" AND ") + (byKey ? "" : " LIMIT 1");
+    return rowMatch(columns_, original, parameters);
 }
 
 void RowWriter::checkSize(const std::vector<SqlParameter>& parameters) const
@@ -128,10 +118,14 @@ Record RowWriter::readBack(const Record& sent, quint64 insertId)
         return sent;
 
     // Large objects that were sent are not read back: they are what was sent.
+    // One the rows are read without is not read here either: it stays on the
+    // server until a command needs it.
     QByteArrayList names;
     std::vector<size_t> reread;
     for (size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].isLargeObject() && !sent[i].isNull)
+        if (columns_[i].staysOnServer && sent[i].isNull)
+            located[i] = CellValue::keptOnServer();
+        if (columns_[i].staysOnServer || (columns_[i].isLargeObject() && !sent[i].isNull))
             continue;
         names << quotedIdentifier(columns_[i].name);
         reread.push_back(i);

@@ -3,6 +3,7 @@
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
 
+#include <QByteArrayList>
 #include <QStringList>
 
 TableReader::TableReader(DbConnection& connection, QString tableName)
@@ -29,43 +30,64 @@ QStringList TableReader::primaryKeyColumns()
     return names;
 }
 
-std::vector<ColumnInfo> TableReader::columnsOf(MYSQL_RES* result, const QStringList& keyNames)
+std::vector<ColumnInfo> TableReader::tableColumns(const QStringList& keyNames, const QStringList& largeObjectsRead)
 {
-    const unsigned columnCount = mysql_num_fields(result);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    // The column kinds come from the table itself, as a read of every column
+    // would report them; a zero-row result costs the server nothing.
+    MysqlResultHandle result = connection_.selectAll("SELECT * FROM " + quotedIdentifier(tableName_) + " LIMIT 0");
+    const unsigned columnCount = mysql_num_fields(result.get());
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
     std::vector<ColumnInfo> columns;
     columns.reserve(columnCount);
     for (unsigned i = 0; i < columnCount; ++i) {
         ColumnInfo column = ColumnInfo::fromMysqlField(fields[i]);
         column.isPrimaryKey = keyNames.contains(column.name, Qt::CaseInsensitive);
+        column.staysOnServer = column.isLargeObject() && !largeObjectsRead.contains(column.name, Qt::CaseInsensitive);
         columns.push_back(std::move(column));
     }
     return columns;
 }
 
-TableContents TableReader::readAll(const ColumnCheck& checkColumns)
+QByteArray TableReader::rowsStatement(const std::vector<ColumnInfo>& columns) const
+{
+    // Large objects left on the server are not named at all: naming one in
+    // any expression, even IS NULL, makes InnoDB read every stored value.
+    QByteArrayList names;
+    for (const ColumnInfo& column : columns)
+        if (!column.staysOnServer)
+            names << quotedIdentifier(column.name);
+    return "SELECT " + names.join(", ") + " FROM " + quotedIdentifier(tableName_);
+}
+
+TableContents TableReader::readAll(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead)
 {
     TableContents contents;
-    // The key is looked up before the rows start to stream: while an
-    // unbuffered result is open the connection can run nothing else.
-    const QStringList keyNames = primaryKeyColumns();
+    // The key and the columns are looked up before the rows start to stream:
+    // while an unbuffered result is open the connection can run nothing else.
+    contents.columns = tableColumns(primaryKeyColumns(), largeObjectsRead);
+    checkColumns(contents.columns);
+
+    Record blank(contents.columns.size());
+    std::vector<size_t> readColumns;
+    for (size_t i = 0; i < contents.columns.size(); ++i) {
+        if (contents.columns[i].staysOnServer)
+            blank[i] = CellValue::keptOnServer();
+        else
+            readColumns.push_back(i);
+    }
 
     MYSQL* mysql = connection_.handle();
-    connection_.execute("SELECT * FROM " + quotedIdentifier(tableName_));
+    connection_.execute(rowsStatement(contents.columns));
     MysqlResultHandle result(mysql_use_result(mysql));
     if (!result)
         throw StoreErrors::sqlError(mysql);
 
-    contents.columns = columnsOf(result.get(), keyNames);
-    checkColumns(contents.columns);
-
-    const unsigned columnCount = unsigned(contents.columns.size());
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(result.get());
-        Record record(columnCount);
-        for (unsigned i = 0; i < columnCount; ++i)
-            if (row[i])
-                record[i] = CellValue::of(QByteArray(row[i], qsizetype(lengths[i])));
+        Record record = blank;
+        for (size_t j = 0; j < readColumns.size(); ++j)
+            if (row[j])
+                record[readColumns[j]] = CellValue::of(QByteArray(row[j], qsizetype(lengths[j])));
         contents.rows.push_back(std::move(record));
     }
     if (mysql_errno(mysql))

@@ -14,20 +14,25 @@ struct TableContents {
     std::vector<Record> rows;
 };
 
-// Reads every column of every row of a table, streaming rows from the server
-// straight into records so that the data is held in memory only once.
+// Reads every row of a table, streaming rows from the server straight into
+// records so that the data is held in memory only once. Every column is read
+// except large objects the caller does not ask for: those cells are kept on
+// the server.
 class TableReader {
 public:
     using ColumnCheck = std::function<void(const std::vector<ColumnInfo>&)>;
 
     TableReader(DbConnection& connection, QString tableName);
 
-    // `checkColumns` runs before any row is read; an error it raises stops the read.
-    TableContents readAll(const ColumnCheck& checkColumns);
+    // `checkColumns` sees every column of the table and runs before any row is
+    // read; an error it raises stops the read. `largeObjectsRead` names the
+    // large objects read whole.
+    TableContents readAll(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead);
 
 private:
     QStringList primaryKeyColumns();
-    static std::vector<ColumnInfo> columnsOf(MYSQL_RES* result, const QStringList& keyNames);
+    std::vector<ColumnInfo> tableColumns(const QStringList& keyNames, const QStringList& largeObjectsRead);
+    QByteArray rowsStatement(const std::vector<ColumnInfo>& columns) const;
 
     DbConnection& connection_;
     QString tableName_;

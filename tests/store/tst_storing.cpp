@@ -6,6 +6,7 @@
 #include "store/DocumentTable.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -45,6 +46,8 @@ private slots:
     void strictModeRefusesTooLongText();
     void hostileTextIsStoredVerbatim_data();
     void hostileTextIsStoredVerbatim();
+    void unshownLargeObjectsStayOnServer_data();
+    void unshownLargeObjectsStayOnServer();
 };
 
 namespace {
@@ -828,6 +831,72 @@ void tst_Storing::hostileTextIsStoredVerbatim()
     QCOMPARE(fresh.table.tTablaobservacion.asString(), remark);
     QCOMPARE(table.tTablaficherodescripcion.asString(), name);
 }
+
+void tst_Storing::unshownLargeObjectsStayOnServer_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("with key") << QByteArray("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY");
+    QTest::newRow("without key") << QByteArray("BIGINT");
+}
+
+void tst_Storing::unshownLargeObjectsStayOnServer()
+{
+    QFETCH(QByteArray, key);
+    // Every statement of the connection under test lands in mysql.general_log.
+    Fixture fixture(0,
+                    tableWith("codigo " + key + ", ficherodescripcion VARCHAR(255), anexo LONGBLOB, "
+                              "ficherorutafisica VARCHAR(255), ficherocontenido LONGBLOB, fechaalta DATETIME, "
+                              "resumen MEDIUMTEXT, observacion TEXT"),
+                    {"INSERT INTO documentos VALUES (1, 'uno', 'anexo', '/a.txt', 'contenido', "
+                     "'2024-01-02 03:04:05', 'resumen', 'nota')",
+                     // The server reuses the ids of connections that ended, so an earlier test's
+                     // statements must not be left in the log under this one's id.
+                     "TRUNCATE TABLE mysql.general_log", "SET GLOBAL log_output = 'TABLE'",
+                     "SET GLOBAL general_log = 1"});
+    const auto logOff = qScopeGuard([&] { fixture.database.exec("SET GLOBAL general_log = 0"); });
+    DocumentTable& table = fixture.table;
+    const unsigned long thread = mysql_thread_id(fixture.connection.handle());
+
+    QCOMPARE(table.tTablaobservacion.asString(), QStringLiteral("nota"));
+    table.refresh();
+    table.edit();
+    table.tTablaficherodescripcion.setAsString(QStringLiteral("uno cambiado"));
+    table.tTablaobservacion.setAsString(QStringLiteral("nota cambiada"));
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+    table.insert();
+    table.tTablacodigo.setAsString(QStringLiteral("2"));
+    table.tTablaficherodescripcion.setAsString(QStringLiteral("dos"));
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+    QVERIFY(moveTo(table, "1"));
+    table.edit();
+    table.tTablaficherorutafisica.setAsString(QStringLiteral("/b.txt"));
+    QCOMPARE(errorOf([&] { table.post(); }), QString());
+    table.refresh();
+
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT_WS('|', ficherodescripcion, anexo, ficherocontenido, resumen, "
+                                     "observacion, ficherorutafisica) FROM documentos WHERE codigo = 1"),
+             QByteArray("uno cambiado|anexo|contenido|resumen|nota cambiada|/b.txt"));
+    QCOMPARE(fixture.database.scalar("SELECT CONCAT_WS('|', anexo IS NULL, ficherocontenido IS NULL, resumen IS NULL) "
+                                     "FROM documentos WHERE codigo = 2"),
+             QByteArray("1|1|1"));
+
+    QByteArrayList rowReads;
+    for (const Record& row : fixture.database.query("SELECT argument FROM mysql.general_log WHERE thread_id = " +
+                                                    QByteArray::number(thread))) {
+        const QByteArray statement = row.front().bytes;
+        for (const char* column : {"ficherocontenido", "anexo", "resumen"})
+            QVERIFY2(!statement.contains(column), statement.constData());
+        if (statement.startsWith("SELECT `codigo`") && statement.endsWith("FROM `documentos`"))
+            rowReads << statement;
+    }
+    // Open and two refreshes, each naming every column the window shows.
+    QCOMPARE(rowReads.size(), 3);
+    QCOMPARE(rowReads.front(), QByteArray("SELECT `codigo`, `ficherodescripcion`, `ficherorutafisica`, `fechaalta`, "
+                                          "`observacion` FROM `documentos`"));
+    // Only a command that needs the content reads it.
+    QCOMPARE(table.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
+}
+
 
 QTEST_GUILESS_MAIN(tst_Storing)
 #include "tst_storing.moc"

@@ -44,6 +44,8 @@ private slots:
     void removeOnRecordWithoutAttachmentStoresEmptyPath();
     void binaryContentSurvivesEveryStep();
     void closedTableRefusesCommands();
+    void downloadReadsServerNow_data();
+    void downloadReadsServerNow();
     void fileNamePart_data();
     void fileNamePart();
 };
@@ -456,6 +458,108 @@ void tst_Attachments::closedTableRefusesCommands()
     const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
     QCOMPARE(dialogs.errors(), (QStringList{closed, closed, closed}));
     QCOMPARE(dialogs.openDialogs, 0);
+}
+
+void tst_Attachments::downloadReadsServerNow_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArrayList>("rows");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("inEdit");
+    QTest::addColumn<QByteArray>("elsewhere");
+    QTest::addColumn<QString>("shown");
+    // Any of these is a right file; none: no save dialog, and the box `shown`.
+    QTest::addColumn<QByteArrayList>("written");
+
+    const QByteArray noKey = "CREATE TABLE documentos (codigo BIGINT, ficherodescripcion VARCHAR(255), "
+                             "ficherorutafisica VARCHAR(255), ficherocontenido LONGBLOB, fechaalta DATETIME, "
+                             "observacion TEXT) CHARACTER SET utf8mb4";
+    const QByteArrayList stored{"INSERT INTO documentos (codigo, ficherodescripcion, ficherocontenido) "
+                                "VALUES (1, 'uno', 'guardado')"};
+    const QByteArrayList twins{"INSERT INTO documentos (codigo, ficherodescripcion, ficherocontenido) VALUES "
+                               "(1, 'igual', 'primero'), (1, 'igual', 'segundo')"};
+    const QByteArrayList apart{"INSERT INTO documentos (codigo, ficherodescripcion, ficherocontenido) VALUES "
+                               "(1, 'uno', 'primero'), (2, 'dos', 'segundo')"};
+    const QString none = QStringLiteral("information:Este registro no tiene fichero asignado.");
+    const QString gone = QStringLiteral("error:No se ha podido descargar el fichero: el registro no se encuentra en "
+                                        "el servidor (otro usuario puede haberlo borrado o cambiado).");
+    const QByteArray standard = TestDatabase::standardTable;
+
+    QTest::newRow("by key") << standard << stored << 1 << "" << QByteArray() << "" << QByteArrayList{"guardado"};
+    QTest::newRow("no key, rows apart") << noKey << apart << 2 << "" << QByteArray() << "" << QByteArrayList{"segundo"};
+    // As for update and delete, identical rows cannot be told apart: either content is right.
+    QTest::newRow("no key, twins") << noKey << twins << 2 << "" << QByteArray() << ""
+                                   << QByteArrayList{"primero", "segundo"};
+    QTest::newRow("deleted elsewhere") << standard << stored << 1 << "" << QByteArray("DELETE FROM documentos") << gone
+                                       << QByteArrayList();
+    QTest::newRow("no key, changed elsewhere")
+        << noKey << stored << 1 << "" << QByteArray("UPDATE documentos SET ficherodescripcion = 'otro'") << gone
+        << QByteArrayList();
+    QTest::newRow("replaced elsewhere") << standard << stored << 1 << ""
+                                        << QByteArray("UPDATE documentos SET ficherocontenido = 'nuevo'") << ""
+                                        << QByteArrayList{"nuevo"};
+    QTest::newRow("removed elsewhere") << standard << stored << 1 << ""
+                                       << QByteArray("UPDATE documentos SET ficherocontenido = NULL") << none
+                                       << QByteArrayList();
+    QTest::newRow("emptied elsewhere") << standard << stored << 1 << ""
+                                       << QByteArray("UPDATE documentos SET ficherocontenido = ''") << none
+                                       << QByteArrayList();
+    QTest::newRow("remove, cancel") << standard << stored << 1 << "remove, cancel" << QByteArray() << ""
+                                    << QByteArrayList{"guardado"};
+    QTest::newRow("edited, replaced elsewhere") << standard << stored << 1 << "rename"
+                                                << QByteArray("UPDATE documentos SET ficherocontenido = 'nuevo'")
+                                                << "" << QByteArrayList{"nuevo"};
+    // A change of the content in the edit decides without the server.
+    QTest::newRow("attached, deleted elsewhere") << standard << stored << 1 << "attach"
+                                                 << QByteArray("DELETE FROM documentos") << ""
+                                                 << QByteArrayList{"adjuntado"};
+    QTest::newRow("removed, deleted elsewhere") << standard << stored << 1 << "remove"
+                                                << QByteArray("DELETE FROM documentos") << none << QByteArrayList();
+}
+
+void tst_Attachments::downloadReadsServerNow()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArrayList, rows);
+    QFETCH(int, record);
+    QFETCH(QString, inEdit);
+    QFETCH(QByteArray, elsewhere);
+    QFETCH(QString, shown);
+    QFETCH(QByteArrayList, written);
+    WindowFixture fixture(0, table);
+    TformMenuPrincipal& window = *fixture.window;
+    for (const QByteArray& sql : rows)
+        fixture.database.exec(sql);
+    window.tTabla.refresh();
+    if (record == 2)
+        window.DBNavigator1->button(DbNavigator::Next)->click();
+    if (inEdit == QLatin1String("attach")) {
+        fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("a.txt"), "adjuntado"));
+        window.bInsertarFichero->click();
+    } else if (inEdit.startsWith(QLatin1String("remove"))) {
+        window.bEliminarFichero->click();
+    } else if (inEdit == QLatin1String("rename")) {
+        window.tTabla.edit();
+        window.tTabla.tTablaficherodescripcion.setAsString(QStringLiteral("renombrado"));
+    }
+    if (inEdit.endsWith(QLatin1String("cancel")))
+        window.DBNavigator1->button(DbNavigator::Cancel)->click();
+    if (!elsewhere.isEmpty())
+        fixture.database.exec(elsewhere);
+
+    const QString target = fixture.folder.filePath(QStringLiteral("descarga.bin"));
+    fixture.dialogs.filesToSave.push_back(target);
+    window.bDescargarFichero->click();
+
+    QStringList boxes;
+    for (const ScriptedDialogs::Shown& box : fixture.dialogs.shown)
+        boxes << box.kind + QLatin1Char(':') + box.text;
+    QCOMPARE(boxes, shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(fixture.dialogs.saveDialogInitialNames.size(), written.isEmpty() ? 0 : 1);
+    if (written.isEmpty())
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QVERIFY2(written.contains(readFile(target)), readFile(target).constData());
 }
 
 void tst_Attachments::fileNamePart_data()

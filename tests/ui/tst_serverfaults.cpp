@@ -22,6 +22,7 @@ private slots:
     void serverStoppedWhileEditing_data();
     void serverStoppedWhileEditing();
     void windowKeepsWorkingWithoutServer();
+    void downloadNeedsServer();
     void idleTimeOutIsNotAnError();
     void serverKilledDuringPost();
 
@@ -117,6 +118,26 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     fixture.database.reconnect();
     QCOMPARE(fixture.database.scalar("SELECT ficherocontenido FROM documentos WHERE codigo = 2"), QByteArray("texto"));
+}
+
+void tst_ServerFaults::downloadNeedsServer()
+{
+    WindowFixture fixture(1);
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'guardado'");
+    TformMenuPrincipal& window = *fixture.window;
+    window.tTabla.refresh();
+    TestServer::stop();
+    serverDown_ = true;
+
+    // The attachment is read when it is downloaded: without the server there is nothing to write.
+    const QString target = fixture.folder.filePath(QStringLiteral("descarga.bin"));
+    fixture.dialogs.filesToSave.push_back(target);
+    window.bDescargarFichero->click();
+    const QStringList errors = fixture.dialogs.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.front().startsWith(QLatin1String("SQL Error: ")), qPrintable(errors.front()));
+    QVERIFY(fixture.dialogs.saveDialogInitialNames.isEmpty());
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void tst_ServerFaults::idleTimeOutIsNotAnError()
