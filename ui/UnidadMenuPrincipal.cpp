@@ -149,6 +149,8 @@ void TformMenuPrincipal::FormCreate()
     settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
     settings.password = LeerValorIni(settingsFile_, section, QStringLiteral("Contraseña"), QString());
+    settings.tls = tlsModeFromText(LeerValorIni(settingsFile_, section, QStringLiteral("TLS"), QStringLiteral("preferido")));
+    settings.caFile = LeerValorIni(settingsFile_, section, QStringLiteral("CA"), QString());
     dbConexion.open();
     tTabla.open();
 }

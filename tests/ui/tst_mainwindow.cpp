@@ -22,6 +22,7 @@ private slots:
     void errorBoxText();
     void startUpErrors_data();
     void startUpErrors();
+    void verifiedConnectionFromSettings();
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
@@ -38,6 +39,18 @@ private slots:
     void invalidDateIsRejected();
     void closingDropsUnpostedRecord();
 };
+
+namespace {
+
+// The test server under the only host name its certificate holds.
+ConnectionSettings serverByName()
+{
+    ConnectionSettings settings = TestDatabase::serverSettings();
+    settings.hostName = QStringLiteral("localhost");
+    return settings;
+}
+
+}
 
 void tst_MainWindow::initTestCase()
 {
@@ -73,6 +86,12 @@ void tst_MainWindow::startUpErrors_data()
     QTest::newRow("port not a number") << QByteArray("[BD]\nPuerto=abc\n") << "'abc' is not a valid integer value."
                                        << false;
     QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false;
+    QTest::newRow("TLS not one of the three") << QByteArray("[BD]\nPuerto=1\nTLS=sí\n")
+                                              << "'sí' no es un valor válido para TLS (preferido, requerido o verificado)"
+                                              << false;
+    QTest::newRow("verificado against another authority")
+        << settingsFor(serverByName()) + "TLS=verificado\nCA=" + qgetenv("DOSSAVA_TEST_TLS_OTHER_CA") + "\n"
+        << "SQL Error: TLS/SSL error: " << false;
     QTest::newRow("nothing listening") << QByteArray("[BD]\nServidor=127.0.0.1\nPuerto=1\n") << "SQL Error: "
                                        << false;
 }
@@ -97,6 +116,20 @@ void tst_MainWindow::startUpErrors()
     QVERIFY(window.DBEdit1->isReadOnly());
     for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
         QVERIFY(!window.DBNavigator1->button(DbNavigator::Button(b))->isEnabled());
+}
+
+void tst_MainWindow::verifiedConnectionFromSettings()
+{
+    TestDatabase database;
+    ConnectionSettings byName = serverByName();
+    byName.database = QString::fromUtf8(database.name());
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(
+        dialogs, writeSettingsFile(folder, settingsFor(byName) + "TLS=verificado\nCA=" + qgetenv("DOSSAVA_TEST_TLS_CA")));
+    QCOMPARE(dialogs.shown.size(), size_t(0));
+    QVERIFY(window.tTabla.isOpen());
+    QVERIFY(mysql_get_ssl_cipher(window.dbConexion.handle()));
 }
 
 void tst_MainWindow::startUpShowsFirstRecord()
