@@ -9,6 +9,7 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/FindCommand.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,6 +88,8 @@ void TformMenuPrincipal::createControls()
     // focus is, except in the remarks memo, which keeps Esc for itself.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
+
+    findCommand = new FindCommand(this, tTabla, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,

@@ -12,6 +12,7 @@ class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class FindCommand;
 class QLabel;
 class QPushButton;
 
@@ -43,6 +44,8 @@ public:
     QPushButton* bEliminarFichero = nullptr;
     QPushButton* bDescargarFichero = nullptr;
     QPushButton* Button3 = nullptr;
+    // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
+    FindCommand* findCommand = nullptr;
 
     // Event handlers.
     void FormCreate();
