@@ -9,6 +9,7 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
 
 #include <QGuiApplication>
@@ -89,6 +90,7 @@ void TformMenuPrincipal::createControls()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
 
+    new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
 }
 
@@ -182,10 +184,23 @@ void TformMenuPrincipal::bInsertarFicheroClick()
     const std::optional<QString> path = dialogs_.chooseFileToOpen();
     if (!path)
         return;
+    attachFile(*path);
+}
+
+void TformMenuPrincipal::attachFile(const QString& path)
+{
     // Read whole first: a failed read leaves content and path as they were.
-    const QByteArray content = AttachmentFile::read(*path);
+    const QByteArray content = AttachmentFile::read(path);
     tTabla.tTablaficherocontenido.setAsBytes(content);
-    tTabla.tTablaficherorutafisica.setAsString(*path);
+    tTabla.tTablaficherorutafisica.setAsString(path);
+}
+
+void TformMenuPrincipal::FormDragDrop(const QList<QUrl>& urls)
+{
+    // What cannot be attached is refused before the edit step, so nothing changes.
+    const QString path = singleDroppedFile(urls);
+    editStep();
+    attachFile(path);
 }
 
 void TformMenuPrincipal::bEliminarFicheroClick()

@@ -6,6 +6,7 @@
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 
+#include <QUrl>
 #include <QWidget>
 
 class DbDateEdit;
@@ -54,6 +55,8 @@ public:
     void bInsertarFicheroClick();
     void bEliminarFicheroClick();
     void bDescargarFicheroClick();
+    // A file dropped on the window is attached as "Añadir fichero" would.
+    void FormDragDrop(const QList<QUrl>& urls);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +67,7 @@ private:
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     void editStep();
+    void attachFile(const QString& path);
 
     ModalDialogs& dialogs_;
     EventGuard guard_;
