@@ -4,6 +4,7 @@
 #include "config/LeerValorIni.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/AttachmentFile.h"
+#include "ui/BusyIndicator.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -11,6 +12,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
+#include "ui/LargeTransfer.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,6 +40,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     createControls();
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
+    dbConexion.setTransferObserver(&postProgress);
     guard_.run([this] { FormCreate(); });
 }
 
@@ -221,5 +224,6 @@ void TformMenuPrincipal::bDescargarFicheroClick()
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
+    const BusyIndicator busy(this, QStringLiteral("Descargando el fichero adjunto…"), content.size() > largeTransferBytes);
     AttachmentFile::write(*target, content);
 }

@@ -5,6 +5,7 @@
 #include "store/DocumentTable.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
+#include "ui/PostProgressBox.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -33,6 +34,8 @@ public:
     DbConnection dbConexion;
     DocumentTable tTabla{dbConexion};
     DataSource dtTabla{tTabla};
+    // Shown while a large attachment is being stored.
+    PostProgressBox postProgress{this};
 
     DbNavigator* DBNavigator1 = nullptr;
     QLabel* Label1 = nullptr;
