@@ -7,6 +7,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+constexpr int gap = 8;
+
+}
+
 FindBox::FindBox(QWidget* window) : QDialog(window)
 {
     setObjectName(QStringLiteral("FindBox"));
@@ -65,13 +71,20 @@ void FindBox::open()
 
 void FindBox::placeBesideWindow()
 {
-    // To the right of the window's frame when the screen has room, else to its left.
-    const QRect frame = parentWidget()->frameGeometry();
-    QPoint place(frame.right() + 8, frame.top());
-    const QScreen* screen = parentWidget()->screen();
-    if (screen && place.x() + sizeHint().width() > screen->availableGeometry().right())
-        place.setX(std::max(screen->availableGeometry().left(), frame.left() - sizeHint().width() - 8));
-    move(place);
+    // To the right of the window's frame when the screen has room, else to
+    // its left, top edges level. Placed by its client area, as the box's own
+    // frame is unknown until the window manager has framed it once; the
+    // window's frame stands in for it.
+    const QWidget* window = parentWidget();
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int frameWidth = client.left() - frame.left();
+    const int boxWidth = sizeHint().width() + 2 * frameWidth;
+    int left = frame.right() + 1 + gap;
+    const QScreen* screen = window->screen();
+    if (screen && left + boxWidth > screen->availableGeometry().right())
+        left = std::max(screen->availableGeometry().left(), frame.left() - gap - boxWidth);
+    setGeometry(QRect(QPoint(left + frameWidth, client.top()), sizeHint()));
 }
 
 void FindBox::hideEvent(QHideEvent* event)
