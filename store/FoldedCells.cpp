@@ -2,12 +2,11 @@
 
 #include "store/TextSearch.h"
 
-std::string_view FoldedCells::folded(size_t row, size_t column, const QByteArray& bytes)
+std::string_view FoldedCells::folded(size_t cell, const QByteArray& bytes)
 {
-    const size_t index = row * columnsKept + column % columnsKept;
-    if (index >= entries_.size())
-        entries_.resize(index + 1);
-    Entry& entry = entries_[index];
+    if (cell >= entries_.size())
+        entries_.resize(cell + 1);
+    Entry& entry = entries_[cell];
     // Comparing the data pointers is enough while `source` keeps the old bytes alive.
     if (entry.source.constData() != bytes.constData() || entry.source.size() != bytes.size()) {
         entry.folded.resize(foldUtf8(bytes, entry.folded).size());

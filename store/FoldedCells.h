@@ -12,14 +12,13 @@
 // again; one that still shares them cannot have changed.
 class FoldedCells {
 public:
-    std::string_view folded(size_t row, size_t column, const QByteArray& bytes);
+    // `cell` numbers the searched values: row × searched columns + which one.
+    std::string_view folded(size_t cell, const QByteArray& bytes);
 
 private:
     struct Entry {
         QByteArray source;
         std::string folded;
     };
-    static constexpr size_t columnsKept = 8;
-
     std::vector<Entry> entries_;
 };

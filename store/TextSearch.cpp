@@ -214,11 +214,11 @@ int TextSearch::findRow(const std::vector<Record>& rows, std::span<const int> co
     const int step = direction == Direction::Forward ? 1 : count - 1;
     const int start = from < 0 ? (direction == Direction::Forward ? count - 1 : 0) : from;
     for (int n = 1, row = (start + step) % count; n <= count; ++n, row = (row + step) % count)
-        for (const int column : columns) {
-            const CellValue& cell = rows[size_t(row)][size_t(column)];
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const CellValue& cell = rows[size_t(row)][size_t(columns[k])];
             if (cell.isNull)
                 continue;
-            const std::string_view folded = cache ? cache->folded(size_t(row), size_t(column), cell.bytes)
+            const std::string_view folded = cache ? cache->folded(size_t(row) * columns.size() + k, cell.bytes)
                                                   : foldUtf8(cell.bytes, scratch_);
             if (folded.find(needle_) != std::string_view::npos)
                 return row;
