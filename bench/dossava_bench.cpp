@@ -6,6 +6,7 @@
 
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
+#include "store/TextSearch.h"
 #include "ui/AttachmentFile.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ struct Options {
     int to = -1;
     qint64 postMib = 48;
     quint64 codigo = 0;
-    QString items = QStringLiteral("1234567");
+    QString items = QStringLiteral("12345678");
 };
 
 Options parseOptions(const QStringList& args)
@@ -398,6 +399,15 @@ struct Report {
             }
         }
         rows.push_back(row);
+    }
+
+    // A goal in time itself, for work that has no bare reference to race.
+    void timeWithin(const QString& item, const Contender& contender, double goalSeconds)
+    {
+        const double value = median(contender.walls());
+        rows.push_back({item, contender.name, QStringLiteral("%1 ms").arg(value * 1000, 0, 'f', 2), QStringLiteral("—"),
+                        QStringLiteral("≤ %1 ms").arg(goalSeconds * 1000, 0, 'f', 0),
+                        value <= goalSeconds ? QStringLiteral("PASS") : QStringLiteral("MISS")});
     }
 
     void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
@@ -806,6 +816,51 @@ void measureStartup(Run& run)
     run.report.time(item, difference, run.open.open.samples.empty() ? nullptr : &run.open.open, std::nullopt);
 }
 
+// Find (item 7): one search through the names, remarks and paths of 20,000
+// generated entries held in memory, whatever the size of the catalogue on
+// the server; the search never asks the server. "no match" looks at every row.
+void measureFind(Report& report, int reps)
+{
+    constexpr int entries = 20000;
+    const Catalogue catalogue(entries, 0, 20240611);
+    std::vector<Record> rows;
+    rows.reserve(entries);
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray remark = catalogue.remark(i);
+        rows.push_back({CellValue::of(catalogue.description(i)), CellValue::of(catalogue.path(i)),
+                        remark.isNull() ? CellValue::null() : CellValue::of(remark)});
+    }
+    const int columns[] = {0, 1, 2};
+    FoldedCells cache;
+    auto searchFor = [&](const QString& text, int expectedRow, FoldedCells* folded) {
+        return [&rows, &columns, text, expectedRow, folded] {
+            const Stopwatch watch;
+            const int row = TextSearch(text).findRow(rows, columns, 0, TextSearch::Direction::Forward, folded);
+            const Sample sample = watch.stop();
+            if (row != expectedRow)
+                fail(QStringLiteral("find: '%1' found row %2, not %3").arg(text).arg(row).arg(expectedRow));
+            return sample;
+        };
+    };
+    const QString nowhere = QStringLiteral("presupuesto extraordinario");
+    Contender first{QStringLiteral("no match (every row), first search"), searchFor(nowhere, -1, nullptr)};
+    Contender halfWay{QStringLiteral("match half-way, first search"), searchFor(QStringLiteral("Nº 10001"), 10000, nullptr)};
+    // The window keeps what it folded, so a repeated search (F3, another text) folds nothing again.
+    searchFor(nowhere, -1, &cache)();
+    Contender again{QStringLiteral("no match (every row), later searches"), searchFor(nowhere, -1, &cache)};
+    alternate({&first, &halfWay, &again}, std::max(reps, 15), QStringLiteral("find"));
+    for (const Contender* contender : {&first, &halfWay, &again})
+        report.timeWithin(QStringLiteral("Find, 20,000 entries in memory"), *contender, 0.020);
+}
+
+int runFind(const Options& options)
+{
+    Report report;
+    measureFind(report, options.reps);
+    report.print();
+    return 0;
+}
+
 int runAll(const Options& options)
 {
     const Environment env = environment();
@@ -852,6 +907,8 @@ int runAll(const Options& options)
         measureStartup(run);
     if (wants('7'))
         measureFlatCost(run);
+    if (wants('8'))
+        measureFind(report, options.reps);
 
     report.print();
     return 0;
@@ -872,10 +929,12 @@ int main(int argc, char* argv[])
             return runGrowth(options);
         if (options.mode == QLatin1String("run"))
             return runAll(options);
+        if (options.mode == QLatin1String("find"))
+            return runFind(options);
     } catch (const DossavaError& error) {
         fail(error.userMessage());
     }
-    fail(QStringLiteral("usage: dossava_bench run|growth|fill|--only open|keep|refresh|post|post-bare|download|download-bare "
+    fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|--only open|keep|refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
-                        "[--codigo N] [--items 1234567]"));
+                        "[--codigo N] [--items 12345678]"));
 }

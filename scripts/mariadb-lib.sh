@@ -18,6 +18,11 @@
 #       optional); with no arguments the SQL is read from stdin.
 #   mdb_running [STATEDIR]
 #       Succeeds if the server of STATEDIR is alive.
+#   mdb_make_tls DIR
+#       Makes, with openssl, a certificate authority DIR/ca.pem and a server
+#       certificate signed by it for the host name "localhost"
+#       (DIR/server-cert.pem, DIR/server-key.pem), and prints the mariadbd
+#       options that give a server that certificate, one a line.
 #
 # The state directory holds mariadbd.pid, mariadbd.err, the socket (when its
 # path is short enough) and mdb.env, which remembers the port, the socket and
@@ -333,4 +338,25 @@ mdb_root_sql() { # [SQL...]
     stmt=${stmt%;}
     printf '%s;\n' "$stmt"
   done | "${client[@]}"
+}
+
+mdb_make_tls() { # DIR
+  local dir
+  dir=$(_mdb_abs "$1") || return 1
+  local log=$dir/openssl.log
+  # Only "localhost" is in the certificate, so a client that checks the host
+  # name and connects to 127.0.0.1 is refused: tests rely on both answers.
+  if ! {
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Dossava test CA $$" \
+      -keyout "$dir/ca-key.pem" -out "$dir/ca.pem" &&
+      openssl req -newkey rsa:2048 -nodes -subj /CN=localhost \
+        -keyout "$dir/server-key.pem" -out "$dir/server.csr" &&
+      openssl x509 -req -days 3650 -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca-key.pem" \
+        -CAcreateserial -extfile <(printf 'subjectAltName=DNS:localhost\n') -out "$dir/server-cert.pem"
+  } >"$log" 2>&1; then
+    _mdb_say "openssl could not make the test certificates; its output:"
+    tail -n 30 "$log" >&2
+    return 1
+  fi
+  printf '%s\n' --ssl-ca="$dir/ca.pem" --ssl-cert="$dir/server-cert.pem" --ssl-key="$dir/server-key.pem"
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/TlsMode.h"
+
 #include <QString>
 
 // What the connection needs to reach the server. The catalog has no meaning of
@@ -11,4 +13,7 @@ struct ConnectionSettings {
     QString catalog;
     QString user;
     QString password;
+    TlsMode tls = TlsMode::Preferred;
+    // The CA certificate file that "verificado" checks the server against.
+    QString caFile;
 };

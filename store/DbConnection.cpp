@@ -1,5 +1,6 @@
 #include "store/DbConnection.h"
 
+#include "store/ConnectionTls.h"
 #include "store/StoreErrors.h"
 
 namespace {
@@ -40,6 +41,7 @@ void DbConnection::open()
 MysqlHandle DbConnection::connect()
 {
     MysqlHandle handle = newConfiguredHandle();
+    ConnectionTls::configure(handle.get(), settings_);
     const QByteArray host = settings_.hostName.toUtf8();
     const QByteArray user = settings_.user.toUtf8();
     const QByteArray password = settings_.password.toUtf8();
@@ -52,6 +54,7 @@ MysqlHandle DbConnection::connect()
     if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
                             database.constData(), port, nullptr, CLIENT_FOUND_ROWS))
         throw StoreErrors::sqlError(handle.get());
+    ConnectionTls::checkEncrypted(handle.get(), settings_);
     configureSession(handle.get());
     return handle;
 }

@@ -2,6 +2,7 @@
 
 #include "store/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
+#include "store/TransferObserver.h"
 
 #include <QByteArray>
 
@@ -35,6 +36,10 @@ public:
     // The largest packet the server accepts, read when the connection opened.
     qint64 maxAllowedPacket() const { return maxAllowedPacket_; }
 
+    // Told about statements that stream long values over this connection.
+    void setTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
+    TransferObserver* transferObserver() const { return transferObserver_; }
+
 private:
     MysqlHandle connect();
     void configureSession(MYSQL* mysql);
@@ -43,4 +48,5 @@ private:
     ConnectionSettings settings_;
     MysqlHandle handle_;
     qint64 maxAllowedPacket_ = 0;
+    TransferObserver* transferObserver_ = nullptr;
 };

@@ -322,6 +322,21 @@ void DocumentTable::prior()
     emit recordChanged();
 }
 
+void DocumentTable::moveTo(int row)
+{
+    checkOpen();
+    const size_t rowsBefore = rows_.size();
+    leaveEditState();
+    // A new record stored on the way takes its place before the rows after it.
+    if (rows_.size() > rowsBefore && row >= insertPosition_)
+        ++row;
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    clearMarks();
+    current_ = row;
+    emit recordChanged();
+}
+
 void DocumentTable::clearMarks()
 {
     bof_ = eof_ = false;

@@ -59,6 +59,12 @@ public:
     void prior();
     void next();
     void last();
+    // A move straight to a row, counted among rows() as they are before the
+    // move; a record being edited is stored or dropped as for any move.
+    void moveTo(int row);
+
+    // The rows in memory, as read or stored; columns as in columns().
+    const std::vector<Record>& rows() const { return rows_; }
 
     Field* findField(const QString& name);
     std::array<Field*, 6> fields() { return {&tTablacodigo, &tTablaficherodescripcion, &tTablaficherorutafisica,

@@ -15,6 +15,36 @@ bool isStreamed(const SqlParameter& parameter)
     return !parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold;
 }
 
+qint64 streamedBytes(const std::vector<SqlParameter>& parameters)
+{
+    qint64 total = 0;
+    for (const SqlParameter& parameter : parameters)
+        if (isStreamed(parameter))
+            total += parameter.value.bytes.size();
+    return total;
+}
+
+// Tells the observer of a statement's transfer, from the first chunk until
+// the server has answered, whichever way the statement ends.
+class ObservedTransfer {
+public:
+    ObservedTransfer(TransferObserver* observer, qint64 total) : observer_(total > 0 ? observer : nullptr)
+    {
+        if (observer_)
+            observer_->started(total);
+    }
+    ~ObservedTransfer()
+    {
+        if (observer_)
+            observer_->finished();
+    }
+    ObservedTransfer(const ObservedTransfer&) = delete;
+    ObservedTransfer& operator=(const ObservedTransfer&) = delete;
+
+private:
+    TransferObserver* observer_;
+};
+
 }
 
 PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket)
@@ -50,14 +80,16 @@ void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
     }
     if (!binds.empty() && mysql_stmt_bind_param(statement, binds.data()))
         throw StoreErrors::sqlError(statement);
+    const ObservedTransfer transfer(observer_, streamedBytes(parameters));
+    qint64 sent = 0;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (isStreamed(parameters[i]))
-            sendLongData(unsigned(i), parameters[i].value.bytes);
+            sendLongData(unsigned(i), parameters[i].value.bytes, sent);
     if (mysql_stmt_execute(statement))
         throw StoreErrors::sqlError(statement);
 }
 
-void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes)
+void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes, qint64& sent)
 {
     // Each chunk travels in a packet of its own, with a few bytes of header,
     // and the server drops the connection on a packet at its limit.
@@ -68,6 +100,9 @@ void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes)
         if (mysql_stmt_send_long_data(statement_.get(), index, bytes.constData() + offset,
                                       static_cast<unsigned long>(length)))
             throw StoreErrors::sqlError(statement_.get());
+        sent += length;
+        if (observer_)
+            observer_->advanced(sent);
     }
 }
 

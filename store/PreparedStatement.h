@@ -2,6 +2,7 @@
 
 #include "store/CellValue.h"
 #include "store/MysqlHandles.h"
+#include "store/TransferObserver.h"
 
 #include <QByteArray>
 
@@ -22,6 +23,8 @@ public:
     // streamed chunk may reach it.
     PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
 
+    // Told about execute()s that stream values; null for none.
+    void setObserver(TransferObserver* observer) { observer_ = observer; }
     void execute(const std::vector<SqlParameter>& parameters);
     quint64 affectedRows() const;
     quint64 insertId() const;
@@ -31,9 +34,10 @@ public:
     std::vector<Record> fetchAll();
 
 private:
-    void sendLongData(unsigned index, const QByteArray& bytes);
+    void sendLongData(unsigned index, const QByteArray& bytes, qint64& sent);
 
     MYSQL* connection_;
     MysqlStatementHandle statement_;
     qint64 maxAllowedPacket_;
+    TransferObserver* observer_ = nullptr;
 };

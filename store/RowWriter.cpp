@@ -73,6 +73,7 @@ Record RowWriter::insert(const Record& values)
     PreparedStatement statement(connection_.handle(), "INSERT INTO " + quotedTable_ + " (" + names.join(", ") +
                                                           ") VALUES (" + placeholders.join(", ") + ")",
                                 connection_.maxAllowedPacket());
+    statement.setObserver(connection_.transferObserver());
     statement.execute(parameters);
     return readBack(values, statement.insertId());
 }
@@ -164,6 +165,7 @@ void RowWriter::update(const Record& original, const Record& values)
     connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where,
                                 connection_.maxAllowedPacket());
+    statement.setObserver(connection_.transferObserver());
     statement.execute(parameters);
     if (statement.affectedRows() == 0)
         throw rowNotFound();

@@ -4,11 +4,15 @@
 #include "config/LeerValorIni.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/AttachmentFile.h"
+#include "ui/BusyIndicator.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/FileDropTarget.h"
+#include "ui/FindCommand.h"
+#include "ui/LargeTransfer.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,6 +40,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     createControls();
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
+    dbConexion.setTransferObserver(&postProgress);
     guard_.run([this] { FormCreate(); });
 }
 
@@ -87,6 +92,9 @@ void TformMenuPrincipal::createControls()
     // focus is, except in the remarks memo, which keeps Esc for itself.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
+
+    new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
+    findCommand = new FindCommand(this, tTabla, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
@@ -149,6 +157,8 @@ void TformMenuPrincipal::FormCreate()
     settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
     settings.password = LeerValorIni(settingsFile_, section, QStringLiteral("Contraseña"), QString());
+    settings.tls = tlsModeFromText(LeerValorIni(settingsFile_, section, QStringLiteral("TLS"), QStringLiteral("preferido")));
+    settings.caFile = LeerValorIni(settingsFile_, section, QStringLiteral("CA"), QString());
     dbConexion.open();
     tTabla.open();
 }
@@ -177,11 +187,24 @@ void TformMenuPrincipal::bInsertarFicheroClick()
     const std::optional<QString> path = dialogs_.chooseFileToOpen();
     if (!path)
         return;
+    attachFile(*path);
+}
+
+void TformMenuPrincipal::attachFile(const QString& path)
+{
     // Read whole first: a failed read leaves content and path as they were.
     // A file the server would refuse is refused now, before it is read.
-    const QByteArray content = AttachmentFile::read(*path, dbConexion.maxAllowedPacket());
+    const QByteArray content = AttachmentFile::read(path, dbConexion.maxAllowedPacket());
     tTabla.tTablaficherocontenido.setAsBytes(content);
-    tTabla.tTablaficherorutafisica.setAsString(*path);
+    tTabla.tTablaficherorutafisica.setAsString(path);
+}
+
+void TformMenuPrincipal::FormDragDrop(const QList<QUrl>& urls)
+{
+    // What cannot be attached is refused before the edit step, so nothing changes.
+    const QString path = singleDroppedFile(urls);
+    editStep();
+    attachFile(path);
 }
 
 void TformMenuPrincipal::bEliminarFicheroClick()
@@ -202,5 +225,6 @@ void TformMenuPrincipal::bDescargarFicheroClick()
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
+    const BusyIndicator busy(this, QStringLiteral("Descargando el fichero adjunto…"), content.size() > largeTransferBytes);
     AttachmentFile::write(*target, content);
 }

@@ -5,13 +5,16 @@
 #include "store/DocumentTable.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
+#include "ui/PostProgressBox.h"
 
+#include <QUrl>
 #include <QWidget>
 
 class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class FindCommand;
 class QLabel;
 class QPushButton;
 
@@ -31,6 +34,8 @@ public:
     DbConnection dbConexion;
     DocumentTable tTabla{dbConexion};
     DataSource dtTabla{tTabla};
+    // Shown while a large attachment is being stored.
+    PostProgressBox postProgress{this};
 
     DbNavigator* DBNavigator1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -43,6 +48,8 @@ public:
     QPushButton* bEliminarFichero = nullptr;
     QPushButton* bDescargarFichero = nullptr;
     QPushButton* Button3 = nullptr;
+    // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
+    FindCommand* findCommand = nullptr;
 
     // Event handlers.
     void FormCreate();
@@ -51,6 +58,8 @@ public:
     void bInsertarFicheroClick();
     void bEliminarFicheroClick();
     void bDescargarFicheroClick();
+    // A file dropped on the window is attached as "Añadir fichero" would.
+    void FormDragDrop(const QList<QUrl>& urls);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +70,7 @@ private:
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     void editStep();
+    void attachFile(const QString& path);
 
     ModalDialogs& dialogs_;
     EventGuard guard_;

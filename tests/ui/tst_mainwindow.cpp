@@ -53,6 +53,7 @@ private slots:
     void startUpErrors();
     void startUpRefusesSettingsThatAreNotAFile_data();
     void startUpRefusesSettingsThatAreNotAFile();
+    void verifiedConnectionFromSettings();
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
@@ -126,6 +127,13 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+// The test server under the only host name its certificate holds.
+ConnectionSettings serverByName()
+{
+    ConnectionSettings settings = TestDatabase::serverSettings();
+    settings.hostName = QStringLiteral("localhost");
+    return settings;
+}
 
 }
 
@@ -164,6 +172,12 @@ void tst_MainWindow::startUpErrors_data()
     QTest::newRow("port not a number") << QByteArray("[BD]\nPuerto=abc\n") << "'abc' is not a valid integer value."
                                        << false << 0;
     QTest::newRow("empty port") << QByteArray("[BD]\nPuerto=\n") << "'' is not a valid integer value." << false << 0;
+    QTest::newRow("TLS not one of the three") << QByteArray("[BD]\nPuerto=1\nTLS=sí\n")
+                                              << "'sí' no es un valor válido para TLS (preferido, requerido o verificado)"
+                                              << false << 0;
+    QTest::newRow("verificado against another authority")
+        << settingsFor(serverByName()) + "TLS=verificado\nCA=" + qgetenv("DOSSAVA_TEST_TLS_OTHER_CA") + "\n"
+        << "SQL Error: TLS/SSL error: " << false << 0;
     QTest::newRow("nothing listening") << QByteArray("[BD]\nServidor=127.0.0.1\nPuerto=1\n") << "SQL Error: "
                                        << false << 0;
 
@@ -243,6 +257,20 @@ void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile()
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("El fichero de configuración '%1' no es un fichero normal o es "
                                                    "demasiado grande.").arg(settings));
     QVERIFY(!window.dbConexion.isOpen());
+}
+
+void tst_MainWindow::verifiedConnectionFromSettings()
+{
+    TestDatabase database;
+    ConnectionSettings byName = serverByName();
+    byName.database = QString::fromUtf8(database.name());
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(
+        dialogs, writeSettingsFile(folder, settingsFor(byName) + "TLS=verificado\nCA=" + qgetenv("DOSSAVA_TEST_TLS_CA")));
+    QCOMPARE(dialogs.shown.size(), size_t(0));
+    QVERIFY(window.tTabla.isOpen());
+    QVERIFY(mysql_get_ssl_cipher(window.dbConexion.handle()));
 }
 
 void tst_MainWindow::startUpShowsFirstRecord()

@@ -1,0 +1,20 @@
+#include "store/TlsMode.h"
+
+#include "common/DossavaError.h"
+
+TlsMode tlsModeFromText(const QString& text)
+{
+    static const struct {
+        const char16_t* name;
+        TlsMode mode;
+    } modes[] = {
+        {u"preferido", TlsMode::Preferred},
+        {u"requerido", TlsMode::Required},
+        {u"verificado", TlsMode::Verified},
+    };
+    for (const auto& entry : modes)
+        if (text.compare(QStringView(entry.name), Qt::CaseInsensitive) == 0)
+            return entry.mode;
+    throw DossavaError(
+        QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
+}

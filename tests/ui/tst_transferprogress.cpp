@@ -1,0 +1,145 @@
+// What the window shows while a large attachment is stored or downloaded,
+// sampled by a timer that runs whenever the window lets events through.
+#include "WindowFixture.h"
+
+#include "ui/DbNavigator.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_TransferProgress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void postShowsProgressAboveEightMiB_data();
+    void postShowsProgressAboveEightMiB();
+    void failedPostClosesTheBox();
+    void largeDownloadShowsBusyIndicator();
+};
+
+namespace {
+
+constexpr qint64 mib = 1024 * 1024;
+
+struct Sample {
+    QString label;
+    int value;
+    int maximum;
+    bool visible;
+    bool windowModal;
+    bool hasCancel;
+};
+
+// Records the progress box (found by its object name) each time events are processed.
+struct BoxSampler {
+    BoxSampler(QWidget* window, const QString& boxName)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, window, boxName] {
+            if (auto* box = window->findChild<QProgressDialog*>(boxName))
+                samples.push_back({box->labelText(), box->value(), box->maximum(), box->isVisible(),
+                                   box->windowModality() == Qt::WindowModal,
+                                   box->findChild<QPushButton*>() != nullptr});
+            else
+                ++timesWithoutBox;
+            cursorWasBusy |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        timer.start();
+    }
+
+    QTimer timer;
+    std::vector<Sample> samples;
+    int timesWithoutBox = 0;
+    bool cursorWasBusy = false;
+};
+
+void attachAndPost(WindowFixture& fixture, const QByteArray& content)
+{
+    fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("grande.bin"), content));
+    fixture.window->bInsertarFichero->click();
+    fixture.window->DBNavigator1->button(DbNavigator::Post)->click();
+}
+
+}
+
+void tst_TransferProgress::postShowsProgressAboveEightMiB_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("8 MiB") << 8 * mib << false;
+    QTest::newRow("8 MiB and a byte") << 8 * mib + 1 << true;
+    QTest::newRow("12 MiB") << 12 * mib << true;
+}
+
+void tst_TransferProgress::postShowsProgressAboveEightMiB()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    const QByteArray content(size, 'x');
+    BoxSampler sampler(fixture.window.get(), QStringLiteral("PostProgressBox"));
+    attachAndPost(fixture, content);
+    QVERIFY(fixture.dialogs.shown.empty());
+    QCOMPARE(fixture.database.scalar("SELECT LENGTH(ficherocontenido) FROM documentos"), QByteArray::number(size));
+    QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("PostProgressBox")), nullptr);
+    if (!shown) {
+        QVERIFY(sampler.samples.empty());
+        return;
+    }
+    // Shown from nothing sent until everything is, a chunk at a time.
+    QVERIFY2(sampler.samples.size() >= 3, qPrintable(QString::number(sampler.samples.size())));
+    const Sample& first = sampler.samples.front();
+    const Sample& last = sampler.samples.back();
+    QVERIFY(first.label.startsWith(QStringLiteral("Guardando el fichero adjunto…\n")));
+    QCOMPARE(first.value, 0);
+    QCOMPARE(last.value, last.maximum);
+    QVERIFY2(last.label.endsWith(QLocale().formattedDataSize(size) + QStringLiteral(" de ") +
+                                 QLocale().formattedDataSize(size)),
+             qPrintable(last.label));
+    for (size_t i = 0; i < sampler.samples.size(); ++i) {
+        const Sample& sample = sampler.samples[i];
+        QVERIFY(sample.visible && sample.windowModal && !sample.hasCancel);
+        if (i > 0)
+            QVERIFY(sample.value >= sampler.samples[i - 1].value);
+    }
+}
+
+void tst_TransferProgress::failedPostClosesTheBox()
+{
+    // A BLOB column holds 64 KiB: the server refuses the row once it has it all.
+    WindowFixture fixture(1, QByteArray(TestDatabase::standardTable).replace("LONGBLOB", "BLOB"));
+    fixture.showAndActivate();
+    BoxSampler sampler(fixture.window.get(), QStringLiteral("PostProgressBox"));
+    attachAndPost(fixture, QByteArray(9 * mib, 'x'));
+    QVERIFY(!sampler.samples.empty());
+    QCOMPARE(fixture.dialogs.errors().size(), 1);
+    QVERIFY2(fixture.dialogs.errors()[0].startsWith(QStringLiteral("SQL Error: ")), qPrintable(fixture.dialogs.errors()[0]));
+    QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("PostProgressBox")), nullptr);
+    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
+}
+
+void tst_TransferProgress::largeDownloadShowsBusyIndicator()
+{
+    WindowFixture fixture(1);
+    fixture.showAndActivate();
+    const QByteArray content(9 * mib, 'y');
+    attachAndPost(fixture, content);
+    const QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
+    fixture.dialogs.filesToSave.push_back(target);
+    BoxSampler sampler(fixture.window.get(), QStringLiteral("BusyIndicator"));
+    fixture.window->bDescargarFichero->click();
+    QCOMPARE(QFileInfo(target).size(), content.size());
+    QCOMPARE(sampler.samples.size(), size_t(1));
+    QVERIFY(sampler.samples[0].visible && sampler.samples[0].windowModal && !sampler.samples[0].hasCancel);
+    QCOMPARE(sampler.samples[0].label, QStringLiteral("Descargando el fichero adjunto…"));
+    QVERIFY(sampler.cursorWasBusy);
+    QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("BusyIndicator")), nullptr);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QTEST_MAIN(tst_TransferProgress)
+#include "tst_transferprogress.moc"

@@ -1,0 +1,113 @@
+#include "ui/FindBox.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int gap = 8;
+
+}
+
+FindBox::FindBox(QWidget* window) : QDialog(window)
+{
+    setObjectName(QStringLiteral("FindBox"));
+    setWindowTitle(QStringLiteral("Buscar"));
+    setModal(false);
+    textBox = new QLineEdit(this);
+    textBox->setObjectName(QStringLiteral("textBox"));
+    textBox->setAccessibleName(QStringLiteral("Texto a buscar"));
+    textBox->setMinimumWidth(200);
+    previousButton = new QPushButton(QStringLiteral("Anterior"), this);
+    previousButton->setObjectName(QStringLiteral("previousButton"));
+    previousButton->setAccessibleName(QStringLiteral("Buscar anterior"));
+    previousButton->setAutoDefault(false);
+    nextButton = new QPushButton(QStringLiteral("Siguiente"), this);
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    nextButton->setAccessibleName(QStringLiteral("Buscar siguiente"));
+    // Enter in the text searches forwards.
+    nextButton->setDefault(true);
+    resultLine = new QLabel(this);
+    resultLine->setObjectName(QStringLiteral("resultLine"));
+    resultLine->setAccessibleName(QStringLiteral("Resultado de la búsqueda"));
+    // Room for the line from the start, so the box does not grow when it fills.
+    resultLine->setMinimumHeight(resultLine->fontMetrics().height());
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(textBox, 0, 0, 1, 2);
+    layout->addWidget(previousButton, 1, 0);
+    layout->addWidget(nextButton, 1, 1);
+    layout->addWidget(resultLine, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(previousButton, &QPushButton::clicked, this, [this] { emit findRequested(false); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { emit findRequested(true); });
+    connect(textBox, &QLineEdit::textChanged, this, [this] {
+        clearResult();
+        updateButtons();
+    });
+    updateButtons();
+}
+
+QString FindBox::text() const
+{
+    return textBox->text();
+}
+
+void FindBox::open()
+{
+    if (!isVisible())
+        placeBesideWindow();
+    show();
+    raise();
+    activateWindow();
+    textBox->setFocus();
+    textBox->selectAll();
+}
+
+void FindBox::placeBesideWindow()
+{
+    // To the right of the window's frame when the screen has room, else to
+    // its left, top edges level. Placed by its client area, as the box's own
+    // frame is unknown until the window manager has framed it once; the
+    // window's frame stands in for it.
+    const QWidget* window = parentWidget();
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int frameWidth = client.left() - frame.left();
+    const int boxWidth = sizeHint().width() + 2 * frameWidth;
+    int left = frame.right() + 1 + gap;
+    const QScreen* screen = window->screen();
+    if (screen && left + boxWidth > screen->availableGeometry().right())
+        left = std::max(screen->availableGeometry().left(), frame.left() - gap - boxWidth);
+    setGeometry(QRect(QPoint(left + frameWidth, client.top()), sizeHint()));
+}
+
+void FindBox::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Back to the window, whatever the window manager would pick next.
+    if (parentWidget()->isVisible())
+        parentWidget()->activateWindow();
+}
+
+void FindBox::showNotFound(const QString& text)
+{
+    resultLine->setText(QStringLiteral("No se ha encontrado «%1».").arg(text));
+}
+
+void FindBox::clearResult()
+{
+    resultLine->clear();
+}
+
+void FindBox::updateButtons()
+{
+    const bool hasText = !textBox->text().isEmpty();
+    previousButton->setEnabled(hasText);
+    nextButton->setEnabled(hasText);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The small non-modal "Buscar" box beside the window: a text and the two
+// directions. It only asks; the window does the search and tells the result.
+// Esc closes the box alone; the text stays for the next time it opens.
+class FindBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FindBox(QWidget* window);
+
+    QString text() const;
+    // Opens (or raises) the box beside the window, with its text selected.
+    void open();
+    void showNotFound(const QString& text);
+    void clearResult();
+
+    QLineEdit* textBox = nullptr;
+    QPushButton* previousButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QLabel* resultLine = nullptr;
+
+signals:
+    void findRequested(bool forward);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void placeBesideWindow();
+    void updateButtons();
+};

@@ -1,0 +1,60 @@
+#include "ui/FindCommand.h"
+
+#include "store/DocumentTable.h"
+#include "store/TextSearch.h"
+#include "ui/EventGuard.h"
+#include "ui/FindBox.h"
+
+#include <QShortcut>
+
+FindCommand::FindCommand(QWidget* window, DocumentTable& table, EventGuard& guard)
+    : QObject(window), table_(table), guard_(guard), box_(new FindBox(window))
+{
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
+    connect(open, &QShortcut::activated, this, &FindCommand::openBox);
+    addShortcuts(window);
+    addShortcuts(box_);
+    connect(box_, &FindBox::findRequested, this, &FindCommand::find);
+}
+
+void FindCommand::addShortcuts(QWidget* target)
+{
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), target);
+    connect(next, &QShortcut::activated, this, [this] { find(true); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), target);
+    connect(previous, &QShortcut::activated, this, [this] { find(false); });
+}
+
+void FindCommand::openBox()
+{
+    box_->open();
+}
+
+void FindCommand::find(bool forward)
+{
+    if (box_->text().isEmpty()) {
+        openBox();
+        return;
+    }
+    guard_.run([this, forward] { search(forward); });
+}
+
+void FindCommand::search(bool forward)
+{
+    box_->clearResult();
+    const TextSearch search(box_->text());
+    const int searched[] = {table_.tTablaficherodescripcion.columnIndex(), table_.tTablaobservacion.columnIndex(),
+                            table_.tTablaficherorutafisica.columnIndex()};
+    const int row = table_.isOpen() ? search.findRow(table_.rows(), searched, table_.currentRow(),
+                                                     forward ? TextSearch::Direction::Forward
+                                                             : TextSearch::Direction::Backward,
+                                                     &folded_)
+                                    : -1;
+    if (row < 0) {
+        box_->showNotFound(box_->text());
+        if (!box_->isVisible())
+            box_->open();
+        return;
+    }
+    table_.moveTo(row);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/FoldedCells.h"
+
+#include <QObject>
+
+class DocumentTable;
+class EventGuard;
+class FindBox;
+class QWidget;
+
+// Find in the catalogue: Ctrl+F opens the "Buscar" box, F3 and Shift+F3 repeat
+// its search forwards and backwards. The entry found becomes current through
+// the table's own move, so an edited record is stored or dropped as for any move.
+class FindCommand : public QObject {
+    Q_OBJECT
+
+public:
+    FindCommand(QWidget* window, DocumentTable& table, EventGuard& guard);
+
+    FindBox* box() const { return box_; }
+    void openBox();
+    // Searches for the box's text; without one, opens the box instead.
+    void find(bool forward);
+
+private:
+    void addShortcuts(QWidget* target);
+    void search(bool forward);
+
+    DocumentTable& table_;
+    EventGuard& guard_;
+    FindBox* box_;
+    FoldedCells folded_;
+};
