@@ -117,14 +117,26 @@ const CellValue* DocumentTable::currentValue(int column) const
     return &rows_[size_t(current_)][size_t(column)];
 }
 
-CellValue DocumentTable::storedValue(int column) const
+const Record* DocumentTable::rowOnServer() const
 {
     checkOpen();
-    // A record being added has nothing on the server yet.
+    // A record being added has nothing on the server yet. The row as it was
+    // read, not the edit buffer, is how the server knows it.
     if (current_ < 0 || state_ == RecordState::Insert)
-        return CellValue::null();
-    // The row as it was read, not the edit buffer: that is how the server knows it.
-    return readStoredValue(connection_, tableName_, columns_, rows_[size_t(current_)], column);
+        return nullptr;
+    return &rows_[size_t(current_)];
+}
+
+CellValue DocumentTable::storedValue(int column) const
+{
+    const Record* row = rowOnServer();
+    return row ? readStoredValue(connection_, tableName_, columns_, *row, column) : CellValue::null();
+}
+
+qint64 DocumentTable::storedSize(int column) const
+{
+    const Record* row = rowOnServer();
+    return row ? readStoredSize(connection_, tableName_, columns_, *row, column) : 0;
 }
 
 void DocumentTable::setCurrentValue(int fieldIndex, CellValue value)

@@ -78,6 +78,8 @@ public:
     // What the server holds now in `column` of the current row, for a value
     // the rows were read without.
     CellValue storedValue(int column) const;
+    // The size in bytes of that value, asked of the server without reading it.
+    qint64 storedSize(int column) const;
     void setCurrentValue(int fieldIndex, CellValue value);
 
     // Runs as soon as a new record has been started (the new-record rule).
@@ -94,6 +96,8 @@ signals:
 
 private:
     TableContents readTable();
+    // The current row as last read or stored; null for none or a record being added.
+    const Record* rowOnServer() const;
     void checkColumns(const std::vector<ColumnInfo>& columns);
     void bindFields(const std::vector<ColumnInfo>& columns);
     void checkOpen() const;

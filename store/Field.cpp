@@ -96,6 +96,16 @@ QByteArray Field::asBytes() const
     return value().bytes;
 }
 
+qint64 Field::dataSize() const
+{
+    if (isLargeObject() && !table_.isOpen())
+        throw StoreErrors::closedDataset();
+    const CellValue* cell = columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    if (!cell)
+        return 0;
+    return cell->onServer ? table_.storedSize(columnIndex_) : cell->bytes.size();
+}
+
 void Field::setAsString(const QString& text)
 {
     switch (expectedKind_) {

@@ -34,6 +34,9 @@ public:
     QString asString() const;
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
+    // The size of asBytes(); for a value kept on the server, asked of the
+    // server without reading the value.
+    qint64 dataSize() const;
 
     void setAsString(const QString& text);
     void setAsDateTime(const QDateTime& value);

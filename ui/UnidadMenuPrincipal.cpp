@@ -216,15 +216,29 @@ void TformMenuPrincipal::bEliminarFicheroClick()
 
 void TformMenuPrincipal::bDescargarFicheroClick()
 {
-    const QByteArray content = tTabla.tTablaficherocontenido.asBytes();
-    if (content.isEmpty()) {
-        dialogs_.showInformation(QStringLiteral("Este registro no tiene fichero asignado."));
-        return;
-    }
+    Field& attachment = tTabla.tTablaficherocontenido;
+    // Only the size is asked for now: the file itself is read from the server
+    // once a target has been chosen, and held only while it is written.
+    const qint64 size = attachment.dataSize();
+    if (size == 0)
+        return showNoAttachment();
     const QString fileName = AttachmentFile::fileNamePart(tTabla.tTablaficherorutafisica.asString());
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    const BusyIndicator busy(this, QStringLiteral("Descargando el fichero adjunto…"), content.size() > largeTransferBytes);
-    AttachmentFile::write(*target, content);
+    QByteArray content;
+    {
+        const BusyIndicator busy(this, QStringLiteral("Descargando el fichero adjunto…"), size > largeTransferBytes);
+        content = attachment.asBytes();
+        // Removed by someone else while the dialog was open: nothing to write.
+        if (!content.isEmpty())
+            AttachmentFile::write(*target, content);
+    }
+    if (content.isEmpty())
+        showNoAttachment();
+}
+
+void TformMenuPrincipal::showNoAttachment()
+{
+    dialogs_.showInformation(QStringLiteral("Este registro no tiene fichero asignado."));
 }

@@ -71,6 +71,7 @@ private:
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     void editStep();
     void attachFile(const QString& path);
+    void showNoAttachment();
 
     ModalDialogs& dialogs_;
     EventGuard guard_;

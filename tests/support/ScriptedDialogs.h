@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Answers the window's modal boxes and file dialogs from queues and records
@@ -25,6 +26,8 @@ public:
     std::deque<QString> filesToOpen;
     std::deque<QString> filesToSave;
     QStringList saveDialogInitialNames;
+    // Runs while the save dialog is "open", before it answers.
+    std::function<void()> whileSaveDialogOpen;
     int openDialogs = 0;
     QPointer<QWidget> watchedWindow;
 
@@ -43,6 +46,8 @@ public:
     std::optional<QString> chooseFileToSave(const QString& initialFileName) override
     {
         saveDialogInitialNames << initialFileName;
+        if (whileSaveDialogOpen)
+            whileSaveDialogOpen();
         return chosenFile(filesToSave);
     }
 

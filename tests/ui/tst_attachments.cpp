@@ -46,6 +46,8 @@ private slots:
     void closedTableRefusesCommands();
     void downloadReadsServerNow_data();
     void downloadReadsServerNow();
+    void downloadReadsFileOnceTargetChosen_data();
+    void downloadReadsFileOnceTargetChosen();
     void fileNamePart_data();
     void fileNamePart();
 };
@@ -458,6 +460,45 @@ void tst_Attachments::closedTableRefusesCommands()
     const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
     QCOMPARE(dialogs.errors(), (QStringList{closed, closed, closed}));
     QCOMPARE(dialogs.openDialogs, 0);
+}
+
+void tst_Attachments::downloadReadsFileOnceTargetChosen_data()
+{
+    QTest::addColumn<QByteArray>("whileChoosing");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("targetAfter");
+
+    QTest::newRow("deleted") << QByteArray("DELETE FROM documentos")
+                             << "error:No se ha podido descargar el fichero: el registro no se encuentra en el "
+                                "servidor (otro usuario puede haberlo borrado o cambiado)."
+                             << QByteArray("anterior");
+    QTest::newRow("replaced") << QByteArray("UPDATE documentos SET ficherocontenido = 'nuevo'") << ""
+                              << QByteArray("nuevo");
+    QTest::newRow("removed") << QByteArray("UPDATE documentos SET ficherocontenido = NULL")
+                             << "information:Este registro no tiene fichero asignado." << QByteArray("anterior");
+}
+
+void tst_Attachments::downloadReadsFileOnceTargetChosen()
+{
+    // The file is read after the save dialog answers, not before it opens:
+    // what someone else does meanwhile is what the download sees.
+    QFETCH(QByteArray, whileChoosing);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, targetAfter);
+    WindowFixture fixture;
+    fixture.database.exec("INSERT INTO documentos (ficherodescripcion, ficherocontenido) VALUES ('uno', 'guardado')");
+    fixture.window->tTabla.refresh();
+    const QString target = writeFile(fixture.folder, QStringLiteral("descarga.bin"), "anterior");
+    fixture.dialogs.filesToSave.push_back(target);
+    fixture.dialogs.whileSaveDialogOpen = [&] { fixture.database.exec(whileChoosing); };
+
+    fixture.window->bDescargarFichero->click();
+
+    QStringList boxes;
+    for (const ScriptedDialogs::Shown& box : fixture.dialogs.shown)
+        boxes << box.kind + QLatin1Char(':') + box.text;
+    QCOMPARE(boxes, shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(readFile(target), targetAfter);
 }
 
 void tst_Attachments::downloadReadsServerNow_data()

@@ -17,6 +17,7 @@ private slots:
     void postShowsProgressAboveEightMiB_data();
     void postShowsProgressAboveEightMiB();
     void failedPostClosesTheBox();
+    void largeDownloadShowsBusyIndicator_data();
     void largeDownloadShowsBusyIndicator();
 };
 
@@ -122,12 +123,23 @@ void tst_TransferProgress::failedPostClosesTheBox()
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
 }
 
+void tst_TransferProgress::largeDownloadShowsBusyIndicator_data()
+{
+    // After Actualizar the file is on the server only, and reading it is the long part.
+    QTest::addColumn<bool>("refreshFirst");
+    QTest::newRow("stored in this session") << false;
+    QTest::newRow("kept on the server") << true;
+}
+
 void tst_TransferProgress::largeDownloadShowsBusyIndicator()
 {
+    QFETCH(bool, refreshFirst);
     WindowFixture fixture(1);
     fixture.showAndActivate();
     const QByteArray content(9 * mib, 'y');
     attachAndPost(fixture, content);
+    if (refreshFirst)
+        fixture.window->DBNavigator1->button(DbNavigator::Refresh)->click();
     const QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
     fixture.dialogs.filesToSave.push_back(target);
     BoxSampler sampler(fixture.window.get(), QStringLiteral("BusyIndicator"));
