@@ -52,6 +52,14 @@ public:
     }
 
     QStringList errors() const { return texts(QStringLiteral("error")); }
+    // Every box shown, as "kind:text".
+    QStringList kindsAndTexts() const
+    {
+        QStringList result;
+        for (const Shown& entry : shown)
+            result << entry.kind + QLatin1Char(':') + entry.text;
+        return result;
+    }
     QStringList texts(const QString& kind) const
     {
         QStringList result;

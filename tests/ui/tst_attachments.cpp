@@ -494,10 +494,7 @@ void tst_Attachments::downloadReadsFileOnceTargetChosen()
 
     fixture.window->bDescargarFichero->click();
 
-    QStringList boxes;
-    for (const ScriptedDialogs::Shown& box : fixture.dialogs.shown)
-        boxes << box.kind + QLatin1Char(':') + box.text;
-    QCOMPARE(boxes, shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(fixture.dialogs.kindsAndTexts(), shown.isEmpty() ? QStringList() : QStringList{shown});
     QCOMPARE(readFile(target), targetAfter);
 }
 
@@ -592,10 +589,7 @@ void tst_Attachments::downloadReadsServerNow()
     fixture.dialogs.filesToSave.push_back(target);
     window.bDescargarFichero->click();
 
-    QStringList boxes;
-    for (const ScriptedDialogs::Shown& box : fixture.dialogs.shown)
-        boxes << box.kind + QLatin1Char(':') + box.text;
-    QCOMPARE(boxes, shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(fixture.dialogs.kindsAndTexts(), shown.isEmpty() ? QStringList() : QStringList{shown});
     QCOMPARE(fixture.dialogs.saveDialogInitialNames.size(), written.isEmpty() ? 0 : 1);
     if (written.isEmpty())
         QVERIFY(!QFileInfo::exists(target));
