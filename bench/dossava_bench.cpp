@@ -29,6 +29,14 @@ namespace {
 
 constexpr double mib = 1024.0 * 1024.0;
 
+// What "Descargar fichero" does once the target is chosen: the size is asked
+// first (it decides the "no file" box), then the file is read and written.
+void downloadAsTheWindowDoes(DocumentTable& table, const QString& target)
+{
+    if (table.tTablaficherocontenido.dataSize() > 0)
+        AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+}
+
 struct Options {
     QString mode;
     QString only;
@@ -258,7 +266,7 @@ int runOnly(const Options& options)
         if (bare)
             writeAndSync(target, fetchContentBare(raw.get(), options.codigo));
         else
-            AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+            downloadAsTheWindowDoes(table, target);
         std::printf("seconds=%.6f\npeak_kib=%lld\nbaseline_kib=%lld\nafter_kib=%lld\nattachment_bytes=%lld\n",
                     monotonicSeconds() - start, (long long)peakRssKib(), (long long)baseline,
                     (long long)currentRssKib(), (long long)QFileInfo(target).size());
@@ -646,7 +654,7 @@ void measureDownloadMemory(Run& run, quint64 codigo)
         const double limit = 1.1 * attachment + 16;
         const bool ours = mode == QLatin1String("download");
         run.report.memory(QStringLiteral("5. Download, peak RSS over the open table"),
-                          ours ? QStringLiteral("asBytes() + AttachmentFile::write")
+                          ours ? QStringLiteral("dataSize() + asBytes() + AttachmentFile::write")
                                : QStringLiteral("bare prepared SELECT + write + fsync"),
                           growth,
                           QStringLiteral("%1 × attachment; %2 MiB still held after")
@@ -689,9 +697,9 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
     };
     ::sync();
     MYSQL* raw = run.raw;
-    Contender download{QStringLiteral("asBytes() + AttachmentFile::write"), [&] {
+    Contender download{QStringLiteral("dataSize() + asBytes() + AttachmentFile::write"), [&] {
                            const Stopwatch watch;
-                           AttachmentFile::write(savedTarget, table.tTablaficherocontenido.asBytes());
+                           downloadAsTheWindowDoes(table, savedTarget);
                            const Sample sample = watch.stop();
                            checkAndRemove(savedTarget);
                            return sample;
