@@ -1,15 +1,10 @@
 #include "ui/AttachmentFile.h"
 
 #include "common/DossavaError.h"
+#include "common/RegularFile.h"
 #include "store/StoreErrors.h"
 
-#include <QFile>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace AttachmentFile {
 
@@ -30,67 +25,25 @@ DossavaError notRegular(const QString& path)
     return DossavaError(QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads to the end, expecting `expected` bytes; a file that grows meanwhile
-// is still held to the limit.
-QByteArray readToEnd(int fd, qint64 expected, qint64 maxSize)
-{
-    constexpr qint64 growth = 64 * 1024;
-    // One byte of room past the expected end, so reaching it needs no copy.
-    QByteArray bytes(expected + 1, Qt::Uninitialized);
-    qint64 done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(done + growth);
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw DossavaError(QStringLiteral("Stream read error"));
-        if (got == 0)
-            break;
-        done += got;
-        if (maxSize > 0 && done > maxSize)
-            throw StoreErrors::valueTooLarge(done, maxSize);
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
 }
 
 QByteArray read(const QString& path, qint64 maxSize)
 {
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer. The type is
-    // checked on the descriptor that is then read, so the file cannot be
-    // swapped for another between the check and the read.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0)
-        // ENXIO: a socket, or a device with nothing behind it.
-        throw errno == ENXIO ? notRegular(path) : cannotOpen(path);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    auto result = RegularFile::read(path, maxSize);
+    if (QByteArray* content = std::get_if<QByteArray>(&result))
+        return std::move(*content);
+    const RegularFile::Failure failure = std::get<RegularFile::Failure>(result);
+    switch (failure.problem) {
+    case RegularFile::Problem::CannotOpen:
         throw cannotOpen(path);
-    if (!S_ISREG(status.st_mode))
+    case RegularFile::Problem::NotRegular:
         throw notRegular(path);
-    if (maxSize > 0 && status.st_size > maxSize)
-        throw StoreErrors::valueTooLarge(status.st_size, maxSize);
-    return readToEnd(file.get(), status.st_size, maxSize);
+    case RegularFile::Problem::TooLarge:
+        throw StoreErrors::valueTooLarge(failure.size, maxSize);
+    case RegularFile::Problem::ReadError:
+        break;
+    }
+    throw DossavaError(QStringLiteral("Stream read error"));
 }
 
 void write(const QString& path, const QByteArray& bytes)
