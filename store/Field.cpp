@@ -63,9 +63,14 @@ bool Field::isLargeObject() const
     return expectedKind_ == ColumnKind::Memo || expectedKind_ == ColumnKind::Blob;
 }
 
+const CellValue* Field::currentCell() const
+{
+    return columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+}
+
 CellValue Field::value() const
 {
-    const CellValue* cell = columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    const CellValue* cell = currentCell();
     if (!cell)
         return CellValue::null();
     // Fetched at each read, so a command gets what the server holds at that moment.
@@ -100,7 +105,7 @@ qint64 Field::dataSize() const
 {
     if (isLargeObject() && !table_.isOpen())
         throw StoreErrors::closedDataset();
-    const CellValue* cell = columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    const CellValue* cell = currentCell();
     if (!cell)
         return 0;
     return cell->onServer ? table_.storedSize(columnIndex_) : cell->bytes.size();

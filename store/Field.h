@@ -49,6 +49,8 @@ public:
 
 private:
     bool isLargeObject() const;
+    // The cell as held in memory (possibly kept on the server); null when none.
+    const CellValue* currentCell() const;
     CellValue value() const;
     void store(CellValue value);
 
