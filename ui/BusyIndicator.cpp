@@ -1,6 +1,6 @@
 #include "ui/BusyIndicator.h"
 
-#include "ui/ApplicationTitle.h"
+#include "ui/LargeTransfer.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -9,15 +9,13 @@ BusyIndicator::BusyIndicator(QWidget* window, const QString& text, bool shown) :
 {
     if (!shown)
         return;
-    box_ = new QProgressDialog(text, QString(), 0, 0, window);
-    box_->setObjectName(QStringLiteral("BusyIndicator"));
-    box_->setWindowTitle(applicationTitle);
-    box_->setWindowModality(Qt::WindowModal);
-    box_->setCancelButton(nullptr);
-    box_->setMinimumDuration(0);
+    box_ = newTransferBox(window, QStringLiteral("BusyIndicator"));
+    box_->setLabelText(text);
+    // No range: a bar that moves without saying how far it has got.
+    box_->setRange(0, 0);
     box_->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintDuringTransfer();
 }
 
 BusyIndicator::~BusyIndicator()

@@ -1,9 +1,7 @@
 #include "ui/PostProgressBox.h"
 
-#include "ui/ApplicationTitle.h"
 #include "ui/LargeTransfer.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QProgressDialog>
 
@@ -13,11 +11,6 @@ namespace {
 int inKib(qint64 bytes)
 {
     return int(bytes / 1024);
-}
-
-void repaint()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }
@@ -32,18 +25,14 @@ void PostProgressBox::started(qint64 totalBytes)
     if (totalBytes <= largeTransferBytes)
         return;
     total_ = totalBytes;
-    box_ = new QProgressDialog(window_);
-    box_->setObjectName(QStringLiteral("PostProgressBox"));
-    box_->setWindowTitle(applicationTitle);
-    box_->setWindowModality(Qt::WindowModal);
-    box_->setCancelButton(nullptr);
+    box_ = newTransferBox(window_, QStringLiteral("PostProgressBox"));
+    // It closes when the statement ends, not when the last chunk is sent.
     box_->setAutoClose(false);
     box_->setAutoReset(false);
-    box_->setMinimumDuration(0);
     box_->setRange(0, inKib(totalBytes));
     showSent(0);
     box_->show();
-    repaint();
+    repaintDuringTransfer();
 }
 
 void PostProgressBox::advanced(qint64 sentBytes)
@@ -51,7 +40,7 @@ void PostProgressBox::advanced(qint64 sentBytes)
     if (!box_)
         return;
     showSent(sentBytes);
-    repaint();
+    repaintDuringTransfer();
 }
 
 void PostProgressBox::showSent(qint64 sentBytes)
