@@ -3,6 +3,7 @@
 #include "config/ProfileReader.h"
 #include "config/ProfileText.h"
 #include "config/SettingsFile.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,7 @@
 #include <optional>
 #include <utility>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -58,22 +57,6 @@ QByteArray settingsOfSize(qsizetype size)
     QByteArray raw = "[S]\nK=v\n;"_ba;
     raw.append(size - raw.size(), 'x');
     return raw;
-}
-
-bool makeSocket(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
 }
 
 // Puts at `path` a thing of the given kind that is not a settings file a

@@ -2,6 +2,8 @@
 // dialogs, against real files and the real server.
 #include "WindowFixture.h"
 
+#include "tests/support/SpecialFiles.h"
+
 #include "common/DossavaError.h"
 #include "store/StoreErrors.h"
 #include "ui/AttachmentFile.h"
@@ -19,8 +21,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 class tst_Attachments : public QObject {
@@ -355,19 +355,12 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
     QString path = fixture.folder.filePath(kind);
     QString error = QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path);
     qint64 size = -1;
-    int socketFd = -1;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == QLatin1String("socket")) {
         path = fixture.folder.filePath(QStringLiteral("s"));
         error = QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path);
-        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(path);
-        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
-        std::copy(encoded.begin(), encoded.end(), address.sun_path);
-        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(makeSocket(path));
     } else if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else if (kind == QLatin1String("/dev/zero")) {
@@ -382,8 +375,6 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
     }
     fixture.dialogs.filesToOpen.push_back(path);
     window.bInsertarFichero->click();
-    if (socketFd >= 0)
-        ::close(socketFd);
 
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     if (error.isEmpty()) {
