@@ -7,7 +7,7 @@
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
 #include "store/TextSearch.h"
-#include "ui/AttachmentFile.h"
+#include "common/AttachmentFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

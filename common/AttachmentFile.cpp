@@ -1,8 +1,7 @@
-#include "ui/AttachmentFile.h"
+#include "common/AttachmentFile.h"
 
 #include "common/DossavaError.h"
 #include "common/RegularFile.h"
-#include "store/StoreErrors.h"
 
 #include <QSaveFile>
 
@@ -27,7 +26,7 @@ DossavaError notRegular(const QString& path)
 
 }
 
-QByteArray read(const QString& path, qint64 maxSize)
+QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
 {
     auto result = RegularFile::read(path, maxSize);
     if (QByteArray* content = std::get_if<QByteArray>(&result))
@@ -39,7 +38,7 @@ QByteArray read(const QString& path, qint64 maxSize)
     case RegularFile::Problem::NotRegular:
         throw notRegular(path);
     case RegularFile::Problem::TooLarge:
-        throw StoreErrors::valueTooLarge(failure.size, maxSize);
+        throw tooLarge(failure.size, maxSize);
     case RegularFile::Problem::ReadError:
         break;
     }
