@@ -1,30 +1,12 @@
 #include "common/AttachmentFile.h"
 
-#include "common/DossavaError.h"
+#include "common/FileErrors.h"
+#include "common/PathNames.h"
 #include "common/RegularFile.h"
 
 #include <QSaveFile>
 
 namespace AttachmentFile {
-
-namespace {
-
-DossavaError cannotOpen(const QString& path)
-{
-    return DossavaError(QStringLiteral("Cannot open file %1").arg(path));
-}
-
-DossavaError cannotCreate(const QString& path)
-{
-    return DossavaError(QStringLiteral("Cannot create file %1").arg(path));
-}
-
-DossavaError notRegular(const QString& path)
-{
-    return DossavaError(QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path));
-}
-
-}
 
 QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
 {
@@ -34,15 +16,15 @@ QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
     const RegularFile::Failure failure = std::get<RegularFile::Failure>(result);
     switch (failure.problem) {
     case RegularFile::Problem::CannotOpen:
-        throw cannotOpen(path);
+        throw FileErrors::cannotOpen(path);
     case RegularFile::Problem::NotRegular:
-        throw notRegular(path);
+        throw FileErrors::notAttachable(path);
     case RegularFile::Problem::TooLarge:
         throw tooLarge(failure.size, maxSize);
     case RegularFile::Problem::ReadError:
         break;
     }
-    throw DossavaError(QStringLiteral("Stream read error"));
+    throw FileErrors::streamRead();
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -52,20 +34,16 @@ void write(const QString& path, const QByteArray& bytes)
     // the target itself is the only way left.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate(path);
+        throw FileErrors::cannotCreate(path);
     if (file.write(bytes) != bytes.size())
-        throw DossavaError(QStringLiteral("Stream write error"));
+        throw FileErrors::streamWrite();
     if (!file.commit())
-        throw file.error() == QFileDevice::RenameError ? cannotCreate(path)
-                                                       : DossavaError(QStringLiteral("Stream write error"));
+        throw file.error() == QFileDevice::RenameError ? FileErrors::cannotCreate(path) : FileErrors::streamWrite();
 }
 
 QString fileNamePart(const QString& storedPath)
 {
-    qsizetype cut = -1;
-    for (const QChar separator : {QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('/')})
-        cut = std::max(cut, storedPath.lastIndexOf(separator));
-    return storedPath.mid(cut + 1);
+    return storedPath.mid(fileNameStart(storedPath));
 }
 
 }
