@@ -3,6 +3,11 @@
 #include "bench/Support.h"
 #include "store/MysqlHandles.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace bench {
@@ -127,6 +132,15 @@ QByteArray fetchContentBare(MYSQL* mysql, quint64 codigo)
         fail(QString::fromUtf8(mysql_stmt_error(statement.get())));
     mysql_stmt_free_result(statement.get());
     return content;
+}
+
+void writeAndSync(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0 ||
+        ::close(fd) != 0)
+        fail(QStringLiteral("direct write of %1 failed").arg(path));
 }
 
 }

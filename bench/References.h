@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <mysql.h>
 
@@ -39,5 +40,8 @@ quint64 insertBare(MYSQL* mysql, const NewDocument& document);
 
 // A prepared SELECT of one attachment by codigo, read into a buffer of its real length.
 QByteArray fetchContentBare(MYSQL* mysql, quint64 codigo);
+
+// The least any durable write can do: no temporary name, no other process.
+void writeAndSync(const QString& path, const QByteArray& bytes);
 
 }

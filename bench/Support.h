@@ -60,8 +60,6 @@ ChildResult runChild(const QStringList& argv, const std::vector<std::pair<QByteA
 // "key=value" lines of a child's output.
 std::map<QString, QString> keyValues(const QByteArray& output);
 
-double median(std::vector<double> values);
-
 [[noreturn]] void fail(const QString& message);
 
 }

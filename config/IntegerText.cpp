@@ -1,13 +1,8 @@
 #include "config/IntegerText.h"
 
-#include "common/DossavaError.h"
+#include "config/ConfigErrors.h"
 
 namespace {
-
-[[noreturn]] void throwNotAnInteger(const QString& text)
-{
-    throw DossavaError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
 
 // Only ASCII digits count: QChar::digitValue would also accept other scripts'
 // digits, which Delphi rejects.
@@ -48,7 +43,7 @@ qint32 textToInt32(const QString& text)
     }
 
     if (i == size)
-        throwNotAnInteger(text);
+        throw ConfigErrors::notAnInteger(text);
 
     // The magnitude is checked after every digit, so a long run of digits
     // can never wrap around into a value that looks valid.
@@ -57,10 +52,10 @@ qint32 textToInt32(const QString& text)
     for (; i < size; ++i) {
         const int digit = digitValue(text[i], base);
         if (digit < 0)
-            throwNotAnInteger(text);
+            throw ConfigErrors::notAnInteger(text);
         magnitude = magnitude * quint64(base) + quint64(digit);
         if (magnitude > limit)
-            throwNotAnInteger(text);
+            throw ConfigErrors::notAnInteger(text);
     }
     return static_cast<qint32>(negative ? -static_cast<qint64>(magnitude)
                                         : static_cast<qint64>(magnitude));
@@ -70,6 +65,6 @@ quint16 textToPort(const QString& text)
 {
     const qint32 value = textToInt32(text);
     if (value < 0 || value > 65535)
-        throw DossavaError(QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(text));
+        throw ConfigErrors::notAPort(text);
     return quint16(value);
 }

@@ -1,5 +1,6 @@
 #include "config/LeerValorIni.h"
 
+#include "common/PathNames.h"
 #include "config/ProfileReader.h"
 #include "config/ProfileText.h"
 #include "config/SettingsFile.h"
@@ -8,17 +9,8 @@
 
 QString settingsFilePath(const QString& programFilePath)
 {
-    // "\" and ":" count as separators too, so a Windows-style path gives the
-    // same answer as on Windows and a dot in a folder name is never taken
-    // for the start of the extension.
-    qsizetype nameStart = 0;
-    for (qsizetype i = programFilePath.size() - 1; i >= 0; --i) {
-        const QChar c = programFilePath[i];
-        if (c == u'/' || c == u'\\' || c == u':') {
-            nameStart = i + 1;
-            break;
-        }
-    }
+    // A dot in a folder name is never taken for the start of the extension.
+    const qsizetype nameStart = fileNameStart(programFilePath);
     const qsizetype dot = programFilePath.lastIndexOf(u'.');
     const QString stem = dot >= nameStart ? programFilePath.left(dot) : programFilePath;
     return stem + QStringLiteral(".INI");

@@ -1,5 +1,7 @@
 #include "config/ProfileReader.h"
 
+#include "common/CodePoints.h"
+
 #include <QStringView>
 
 namespace {
@@ -30,20 +32,6 @@ QStringView withoutEnclosingQuotes(QStringView value)
         && value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
-}
-
-// Counted in code points so that a character outside the BMP is either kept
-// whole or dropped whole, never left as half a surrogate pair.
-QStringView cutToMaxLength(QStringView value)
-{
-    qsizetype units = 0;
-    for (qsizetype codePoints = 0; units < value.size() && codePoints < kMaxValueCodePoints;
-         ++codePoints) {
-        const bool pair = value[units].isHighSurrogate() && units + 1 < value.size()
-                          && value[units + 1].isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return value.first(units);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -85,7 +73,8 @@ std::optional<QString> findProfileValue(const QString& text, const QString& sect
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0 || !sameName(trimBlanks(line.first(equals)), key))
             continue;
-        return cutToMaxLength(withoutEnclosingQuotes(trimBlanks(line.sliced(equals + 1))))
+        return leftCodePoints(withoutEnclosingQuotes(trimBlanks(line.sliced(equals + 1))),
+                              kMaxValueCodePoints)
             .toString();
     }
     return std::nullopt;

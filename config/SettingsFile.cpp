@@ -1,7 +1,7 @@
 #include "config/SettingsFile.h"
 
-#include "common/DossavaError.h"
 #include "common/RegularFile.h"
+#include "config/ConfigErrors.h"
 
 std::optional<QByteArray> readSettingsFile(const QString& path)
 {
@@ -11,8 +11,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path)
     switch (std::get<RegularFile::Failure>(result).problem) {
     case RegularFile::Problem::NotRegular:
     case RegularFile::Problem::TooLarge:
-        throw DossavaError(
-            QStringLiteral("El fichero de configuración '%1' no es un fichero normal o es demasiado grande.").arg(path));
+        throw ConfigErrors::unusableSettingsFile(path);
     case RegularFile::Problem::CannotOpen:
     case RegularFile::Problem::ReadError:
         break;

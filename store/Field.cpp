@@ -1,5 +1,6 @@
 #include "store/Field.h"
 
+#include "common/CodePoints.h"
 #include "store/DocumentTable.h"
 #include "store/StoreErrors.h"
 
@@ -16,16 +17,6 @@ bool kindsAreCompatible(ColumnKind expected, ColumnKind actual)
     default:
         return expected == actual;
     }
-}
-
-// Keeps the first `count` characters as the server counts them (code points),
-// so a character outside the Basic Multilingual Plane is never cut in half.
-QString leftCodePoints(const QString& text, int count)
-{
-    qsizetype units = 0;
-    for (int seen = 0; seen < count && units < text.size(); ++seen)
-        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
-    return text.left(units);
 }
 
 DossavaError invalidDateTime(const QString& text)

@@ -1,9 +1,10 @@
 #include "ui/UnidadMenuPrincipal.h"
 
+#include "common/AttachmentFile.h"
 #include "config/IntegerText.h"
 #include "config/LeerValorIni.h"
+#include "store/StoreErrors.h"
 #include "ui/ApplicationTitle.h"
-#include "ui/AttachmentFile.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -194,7 +195,7 @@ void TformMenuPrincipal::attachFile(const QString& path)
 {
     // Read whole first: a failed read leaves content and path as they were.
     // A file the server would refuse is refused now, before it is read.
-    const QByteArray content = AttachmentFile::read(path, dbConexion.maxAllowedPacket());
+    const QByteArray content = AttachmentFile::read(path, dbConexion.maxAllowedPacket(), StoreErrors::valueTooLarge);
     tTabla.tTablaficherocontenido.setAsBytes(content);
     tTabla.tTablaficherorutafisica.setAsString(path);
 }

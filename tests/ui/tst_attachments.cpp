@@ -4,9 +4,9 @@
 
 #include "tests/support/SpecialFiles.h"
 
+#include "common/AttachmentFile.h"
 #include "common/DossavaError.h"
 #include "store/StoreErrors.h"
-#include "ui/AttachmentFile.h"
 #include "ui/DbNavigator.h"
 #include "ui/EventGuard.h"
 

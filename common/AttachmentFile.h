@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DossavaError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,11 +9,15 @@
 // disk, with the error texts the user sees.
 namespace AttachmentFile {
 
+// Words the refusal of a file of `size` bytes over `limit`. The limit is the
+// server's, so the layer that knows the server words it.
+using TooLargeError = DossavaError (*)(qint64 size, qint64 limit);
+
 // The whole of a regular file of at most `maxSize` bytes (any size when 0).
 // Anything else is refused before a byte is read: "Cannot open file %s", a
-// device, FIFO, socket or folder, or a file the server could not take.
+// device, FIFO, socket or folder, or a file over the limit (`tooLarge`).
 // A failure while reading raises "Stream read error".
-QByteArray read(const QString& path, qint64 maxSize);
+QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge);
 // Creates or replaces the file with exactly `bytes`. An existing file is only
 // replaced once every byte has been written, so a failure never destroys it.
 void write(const QString& path, const QByteArray& bytes);

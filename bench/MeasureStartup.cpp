@@ -1,0 +1,57 @@
+// Item 6: the time until the window shows, with an empty table and with the
+// catalogue, each in a process of its own.
+#include "bench/Measurements.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace bench {
+
+namespace {
+
+QString writeSettings(const Environment& env, const QString& database)
+{
+    const QString path = QDir(env.workDir).filePath(database + QStringLiteral(".INI"));
+    QFile file(path);
+    const QByteArray text = "[BD]\nServidor=" + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(env.port) +
+                            "\nCatálogo=" + database.toUtf8() + "\nUsuario=" + env.user.toUtf8() +
+                            "\nContraseña=" + env.password.toUtf8() + "\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        fail(QStringLiteral("cannot write %1").arg(path));
+    return path;
+}
+
+}
+
+void measureStartup(Run& run)
+{
+    const Environment& env = run.env;
+    if (env.startupProgram.isEmpty())
+        return;
+    const QString runtimeDir = QDir(env.workDir).filePath(QStringLiteral("xdg-runtime"));
+    QDir().mkpath(runtimeDir);
+    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto startup = [&env, &runtimeDir](const QString& name, const QString& settings) {
+        return Contender{name, [&env, &runtimeDir, settings] {
+                             const ChildResult child =
+                                 runChild({env.startupProgram, QStringLiteral("--settings"), settings},
+                                          {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtimeDir.toUtf8()}});
+                             const auto values = keyValues(child.output);
+                             if (child.exitCode != 0 || !values.count(QStringLiteral("shown_at")))
+                                 fail(QStringLiteral("start-up run failed: %1").arg(QString::fromUtf8(child.output)));
+                             return Sample{values.at(QStringLiteral("shown_at")).toDouble() - child.startedAt};
+                         }};
+    };
+    Contender empty = startup(QStringLiteral("window shown, empty table"), writeSettings(env, env.emptyDatabase));
+    Contender full = startup(QStringLiteral("window shown, catalogue"), writeSettings(env, env.database));
+    alternate({&empty, &full}, run.options.reps, QStringLiteral("start-up"));
+    const QString item = QStringLiteral("6. Start-up (offscreen)");
+    run.report.time(item, empty, nullptr, std::nullopt);
+    run.report.time(item, full, &empty, 1.5);
+    Contender difference{QStringLiteral("catalogue − empty"), {}};
+    for (size_t i = 0; i < full.samples.size(); ++i)
+        difference.samples.push_back({full.samples[i].wall - empty.samples[i].wall});
+    run.report.time(item, difference, run.open.open.samples.empty() ? nullptr : &run.open.open, std::nullopt);
+}
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "bench/Measuring.h"
+#include "bench/Options.h"
+#include "bench/References.h"
+#include "bench/Support.h"
+
+#include "store/DbConnection.h"
+#include "store/DocumentTable.h"
+
+// The items of the results table, one function each, and the probes: runs
+// of this program that do one thing and print their memory figures, so that
+// a peak belongs to that thing alone.
+namespace bench {
+
+// Freeing what a contender read is not part of its time, for any of them.
+struct OpenContenders {
+    Contender open, bareA, keepB;
+    OpenContenders(DbConnection& connection, MYSQL* raw);
+};
+
+// What every item of one "run" shares: the server, the catalogue's size, the
+// table the rows go to and the open contenders, reused by later items.
+struct Run {
+    const Environment& env;
+    const Options& options;
+    Report& report;
+    DbConnection& connection;
+    MYSQL* raw;
+    MYSQL* admin;
+    ScanTotals totals;
+    double stored = 0; // MiB
+    OpenContenders& open;
+};
+
+// 1 and 2: open against the bare loops, and its peak.
+void measureOpen(Run& run);
+void measureOpenMemory(Run& run);
+// The growth table of a staged fill: one row after each stage.
+int runGrowth(const Options& options);
+// 7: the open costs the same whatever the attachments weigh.
+void measureFlatCost(Run& run);
+// Probes "open" and "refresh" (the table) and "keep" (loop (b)). Each probe
+// prints its figures as "key=value" lines for runSelf.
+int probeTable(const Environment& env, bool refresh);
+int probeKeep(const Environment& env);
+
+// 3
+void measureRefresh(Run& run);
+void measureRefreshMemory(Run& run);
+
+// 4: `table` is open on the catalogue; the posted record is deleted again.
+void measurePost(Run& run, DocumentTable& table, const NewDocument& document);
+void measurePostMemory(Run& run);
+int probePost(const Environment& env, const Options& options, bool bare);
+
+// 5: posts `document` to have an attachment to download, and deletes it after.
+void measureDownload(Run& run, DocumentTable& table, const NewDocument& document);
+int probeDownload(const Environment& env, const Options& options, bool bare);
+
+// 6
+void measureStartup(Run& run);
+
+// 8: needs no server.
+void measureFind(Report& report, int reps);
+
+}

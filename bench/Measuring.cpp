@@ -1,0 +1,144 @@
+#include "bench/Measuring.h"
+
+#include <QCoreApplication>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "bench: %s\n", text.toUtf8().constData());
+}
+
+void settle()
+{
+    malloc_trim(0);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+Sample childSample(const ChildResult& child)
+{
+    return {child.endedAt - child.startedAt, child.cpuSeconds};
+}
+
+std::vector<double> Contender::walls() const
+{
+    std::vector<double> values;
+    for (const Sample& sample : samples)
+        values.push_back(sample.wall);
+    return values;
+}
+
+void alternate(std::vector<Contender*> contenders, int reps, const QString& what, bool warmUp)
+{
+    // A first round, not counted, for contenders whose first run pays for
+    // things later ones find ready (the page cache, the disk's queue).
+    if (warmUp)
+        for (Contender* contender : contenders) {
+            contender->run();
+            settle();
+        }
+    for (int rep = 0; rep < reps; ++rep) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            Contender& contender = *contenders[(k + size_t(rep)) % contenders.size()];
+            if (int(contender.samples.size()) >= contender.maxReps)
+                continue;
+            contender.samples.push_back(contender.run());
+            settle();
+        }
+        QString line = QStringLiteral("%1 rep %2:").arg(what).arg(rep + 1);
+        for (const Contender* contender : contenders)
+            if (int(contender->samples.size()) == rep + 1)
+                line += QStringLiteral(" %1 %2 s (CPU %3 s);")
+                            .arg(contender->name)
+                            .arg(contender->samples.back().wall, 0, 'f', 3)
+                            .arg(contender->samples.back().cpu, 0, 'f', 3);
+        say(line);
+    }
+}
+
+double pairedRatio(const Contender& a, const Contender& b, bool cpu)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.samples.size() && i < b.samples.size(); ++i) {
+        const double x = cpu ? a.samples[i].cpu : a.samples[i].wall;
+        const double y = cpu ? b.samples[i].cpu : b.samples[i].wall;
+        if (!std::isnan(x) && !std::isnan(y) && y > 0)
+            ratios.push_back(x / y);
+    }
+    return ratios.empty() ? NAN : median(ratios);
+}
+
+void Report::time(const QString& item, const Contender& contender, const Contender* reference,
+                  std::optional<double> goal, bool showCpu)
+{
+    Row row{item, contender.name, QStringLiteral("%1 s").arg(median(contender.walls()), 0, 'f', 3), QString(),
+            QStringLiteral("—"), QStringLiteral("—")};
+    if (reference) {
+        const double ratio = pairedRatio(contender, *reference);
+        row.ratio = QStringLiteral("%1 × %2").arg(ratio, 0, 'f', 2).arg(reference->name);
+        const double cpuRatio = pairedRatio(contender, *reference, true);
+        if (showCpu && !std::isnan(cpuRatio))
+            row.ratio += QStringLiteral(" (client CPU %1 ×)").arg(cpuRatio, 0, 'f', 2);
+        if (goal) {
+            row.goal = QStringLiteral("≤ %1 × %2").arg(*goal, 0, 'f', 2).arg(reference->name);
+            row.result = ratio <= *goal ? QStringLiteral("PASS") : QStringLiteral("MISS");
+        }
+    }
+    rows_.push_back(row);
+}
+
+void Report::timeWithin(const QString& item, const Contender& contender, double goalSeconds)
+{
+    const double value = median(contender.walls());
+    rows_.push_back({item, contender.name, QStringLiteral("%1 ms").arg(value * 1000, 0, 'f', 2), QStringLiteral("—"),
+                     QStringLiteral("≤ %1 ms").arg(goalSeconds * 1000, 0, 'f', 0),
+                     value <= goalSeconds ? QStringLiteral("PASS") : QStringLiteral("MISS")});
+}
+
+void Report::memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
+                    const QString& goal, std::optional<bool> pass)
+{
+    rows_.push_back({item, contender, QStringLiteral("%1 MiB").arg(mibValue, 0, 'f', 1), ratio, goal,
+                     pass ? (*pass ? QStringLiteral("PASS") : QStringLiteral("MISS")) : QStringLiteral("—")});
+}
+
+void Report::print() const
+{
+    std::printf("| Item | Contender | Median | Paired ratio (median) | Goal | Result |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Row& row : rows_)
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", row.item.toUtf8().constData(),
+                    row.contender.toUtf8().constData(), row.median.toUtf8().constData(),
+                    row.ratio.toUtf8().constData(), row.goal.toUtf8().constData(), row.result.toUtf8().constData());
+}
+
+std::map<QString, QString> runSelf(const QStringList& args,
+                                   const std::vector<std::pair<QByteArray, QByteArray>>& extraEnv)
+{
+    QStringList argv{QCoreApplication::applicationFilePath()};
+    argv += args;
+    const ChildResult child = runChild(argv, extraEnv);
+    if (child.exitCode != 0)
+        fail(QStringLiteral("%1 failed (exit %2)").arg(args.join(u' ')).arg(child.exitCode));
+    return keyValues(child.output);
+}
+
+double kibToMib(const QString& kib)
+{
+    return kib.toDouble() / 1024.0;
+}
+
+}

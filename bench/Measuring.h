@@ -1,0 +1,95 @@
+#pragma once
+
+#include "bench/Support.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Timing contenders against each other, the statistics over the repetitions
+// and the markdown table every measurement adds its rows to.
+namespace bench {
+
+constexpr double mib = 1024.0 * 1024.0;
+
+// Progress on stderr, so that stdout holds only the table.
+void say(const QString& text);
+// Gives the heap back between contenders, so none starts on pages another left behind.
+void settle();
+
+double median(std::vector<double> values);
+
+// Wall time decides the goals. CPU time (this process's, or the child's) is
+// shown beside it: the machine is shared, and the CPU time of the client
+// side moves far less with other people's load than the wall time does.
+struct Sample {
+    double wall = 0;
+    double cpu = NAN;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : wall_(monotonicSeconds()), cpu_(processCpuSeconds()) {}
+    Sample stop() const { return {monotonicSeconds() - wall_, processCpuSeconds() - cpu_}; }
+
+private:
+    double wall_;
+    double cpu_;
+};
+
+Sample childSample(const ChildResult& child);
+
+struct Contender {
+    QString name;
+    std::function<Sample()> run; // the measured part only
+    std::vector<Sample> samples;
+    // A slow contender without a goal may sit out the later repetitions.
+    int maxReps = 1 << 30;
+
+    Contender() = default;
+    Contender(QString name_, std::function<Sample()> run_, int maxReps_ = 1 << 30)
+        : name(std::move(name_)), run(std::move(run_)), maxReps(maxReps_)
+    {
+    }
+
+    std::vector<double> walls() const;
+};
+
+// Every repetition runs each contender once, the order rotated from one
+// repetition to the next, so drift in the machine's load hits all of them.
+void alternate(std::vector<Contender*> contenders, int reps, const QString& what, bool warmUp = false);
+
+// The median over repetitions of a's time divided by b's in the same repetition.
+double pairedRatio(const Contender& a, const Contender& b, bool cpu = false);
+
+class Report {
+public:
+    void time(const QString& item, const Contender& contender, const Contender* reference, std::optional<double> goal,
+              bool showCpu = false);
+    // A goal in time itself, for work that has no bare reference to race.
+    void timeWithin(const QString& item, const Contender& contender, double goalSeconds);
+    void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
+                const QString& goal, std::optional<bool> pass);
+    void print() const;
+
+private:
+    struct Row {
+        QString item, contender, median, ratio, goal, result;
+    };
+    std::vector<Row> rows_;
+};
+
+// Runs this program again with `args` (a probe: one thing, then its figures)
+// and gives the "key=value" lines it printed.
+std::map<QString, QString> runSelf(const QStringList& args,
+                                   const std::vector<std::pair<QByteArray, QByteArray>>& extraEnv = {});
+
+double kibToMib(const QString& kib);
+
+}

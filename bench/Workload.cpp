@@ -1,0 +1,77 @@
+#include "bench/Workload.h"
+
+#include "bench/Catalogue.h"
+
+#include "common/AttachmentFile.h"
+
+#include <QDateTime>
+
+namespace bench {
+
+OpenConnection::OpenConnection(const Environment& env, const QString& database)
+{
+    connection.settings() = settingsFor(env, database);
+    connection.open();
+}
+
+qint64 storedBytesOf(DocumentTable& table, qint64& rows)
+{
+    qint64 bytes = 0;
+    rows = table.rowCount();
+    if (table.isEmpty())
+        return 0;
+    table.first();
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (size_t column = 0; column < table.columns().size(); ++column) {
+            const CellValue* value = table.currentValue(int(column));
+            if (value && !value->isNull)
+                bytes += value->bytes.size();
+        }
+        table.next();
+    }
+    table.first();
+    return bytes;
+}
+
+NewDocument newDocument(qint64 contentBytes)
+{
+    NewDocument document;
+    document.description = QStringLiteral("Planos del edificio de la Diputación — versión definitiva, año 2024").toUtf8();
+    document.path = QStringLiteral("C:\\Documentos\\Proyectos\\Planos de la Diputación (versión nº 7).zip").toUtf8();
+    document.creationDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    document.remark = QStringLiteral("Entregado por Begoña Ibáñez; revisión de la señalización pendiente.").toUtf8();
+    noise(document.content, contentBytes, 0xd055a7a);
+    return document;
+}
+
+void postThroughTable(DocumentTable& table, const NewDocument& document)
+{
+    table.insert();
+    table.tTablaficherodescripcion.setAsString(QString::fromUtf8(document.description));
+    table.tTablaficherorutafisica.setAsString(QString::fromUtf8(document.path));
+    table.tTablaficherocontenido.setAsBytes(document.content);
+    table.tTablaobservacion.setAsString(QString::fromUtf8(document.remark));
+    table.post();
+}
+
+void downloadAsTheWindowDoes(DocumentTable& table, const QString& target)
+{
+    if (table.tTablaficherocontenido.dataSize() > 0)
+        AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+}
+
+void moveTo(DocumentTable& table, quint64 codigo)
+{
+    table.first();
+    for (int row = 0; row < table.rowCount(); ++row, table.next())
+        if (table.tTablacodigo.asString().toULongLong() == codigo)
+            return;
+    fail(QStringLiteral("no record with codigo %1").arg(codigo));
+}
+
+void waitForPurge(MYSQL* admin)
+{
+    rawExecute(admin, "SET GLOBAL innodb_max_purge_lag_wait = 0");
+}
+
+}

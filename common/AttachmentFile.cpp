@@ -1,0 +1,49 @@
+#include "common/AttachmentFile.h"
+
+#include "common/FileErrors.h"
+#include "common/PathNames.h"
+#include "common/RegularFile.h"
+
+#include <QSaveFile>
+
+namespace AttachmentFile {
+
+QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
+{
+    auto result = RegularFile::read(path, maxSize);
+    if (QByteArray* content = std::get_if<QByteArray>(&result))
+        return std::move(*content);
+    const RegularFile::Failure failure = std::get<RegularFile::Failure>(result);
+    switch (failure.problem) {
+    case RegularFile::Problem::CannotOpen:
+        throw FileErrors::cannotOpen(path);
+    case RegularFile::Problem::NotRegular:
+        throw FileErrors::notAttachable(path);
+    case RegularFile::Problem::TooLarge:
+        throw tooLarge(failure.size, maxSize);
+    case RegularFile::Problem::ReadError:
+        break;
+    }
+    throw FileErrors::streamRead();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    // Where the folder allows no new file next to the target, writing over
+    // the target itself is the only way left.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileErrors::cannotCreate(path);
+    if (file.write(bytes) != bytes.size())
+        throw FileErrors::streamWrite();
+    if (!file.commit())
+        throw file.error() == QFileDevice::RenameError ? FileErrors::cannotCreate(path) : FileErrors::streamWrite();
+}
+
+QString fileNamePart(const QString& storedPath)
+{
+    return storedPath.mid(fileNameStart(storedPath));
+}
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/DossavaError.h"
+
+// The errors of reading the settings, so each message is worded once.
+namespace ConfigErrors {
+
+DossavaError notAnInteger(const QString& text);
+DossavaError notAPort(const QString& text);
+// A device, FIFO, folder or oversized file where the settings file should be.
+DossavaError unusableSettingsFile(const QString& path);
+
+}
