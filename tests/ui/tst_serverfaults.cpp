@@ -1,6 +1,7 @@
 // Faults of the server while the program runs: whatever the user typed or
 // attached survives until it can be stored.
 #include "TableFixture.h"
+#include "TableOperations.h"
 #include "TestServer.h"
 #include "WindowFixture.h"
 
@@ -65,12 +66,7 @@ void tst_ServerFaults::serverStoppedWhileEditing()
 
     TestServer::stop();
     serverDown_ = true;
-    const QString error = errorOf([&] {
-        if (operation == QLatin1String("post")) table.post();
-        else if (operation == QLatin1String("next")) table.next();
-        else if (operation == QLatin1String("refresh")) table.refresh();
-        else table.insert();
-    });
+    const QString error = errorOf([&] { TableOperations::run(table, operation); });
     QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
     QCOMPARE(table.state(), RecordState::Edit);
     QCOMPARE(table.tTablaficherodescripcion.asString(), QStringLiteral("uno editado"));
