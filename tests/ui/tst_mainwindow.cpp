@@ -460,6 +460,8 @@ void tst_MainWindow::escapeInMemoRevertsAndStays()
     QTest::keyClicks(window.DBMemo1, " cambiado");
     QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original cambiado"));
     QTest::keyClick(window.DBMemo1, Qt::Key_Escape);
+    // Nothing to wait for: the window must stay open, and no event tells that
+    // it will. A close that Escape only queued or timed would come by now.
     QTest::qWait(300);
     QVERIFY(window.isVisible());
     QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original"));
