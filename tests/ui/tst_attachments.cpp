@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/WithoutRootsFileCapabilities.h"
 
 #include "common/DossavaError.h"
 #include "store/StoreErrors.h"
@@ -16,10 +17,9 @@
 #include <QtTest>
 
 #include <csignal>
-#include <linux/capability.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,22 +68,6 @@ QByteArray everyByteValue()
     return bytes;
 }
 
-// Root may create files in any folder; without its capabilities it is held
-// to the permission bits like everyone else (it stays the owner of its files).
-void dropRootsFileCapabilities()
-{
-    if (geteuid() != 0)
-        return;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
-    if (syscall(SYS_capget, &header, capabilities) != 0)
-        _exit(101);
-    for (auto& set : capabilities)
-        set.effective = 0;
-    if (syscall(SYS_capset, &header, capabilities) != 0)
-        _exit(102);
-}
-
 // The kernel refuses, with EFBIG, to let a file grow past the limit: the
 // write fails part-way, as on a full disk.
 void limitFileSize(qint64 bytes)
@@ -107,8 +91,10 @@ QString writeInChildProcess(const QString& path, const QByteArray& bytes, bool a
     if (child == 0) {
         close(channel[0]);
         QByteArray report;
+        // Left in place until the child exits.
+        std::optional<WithoutRootsFileCapabilities> unprivileged;
         if (asUnprivileged)
-            dropRootsFileCapabilities();
+            unprivileged.emplace();
         if (sizeLimit > 0)
             limitFileSize(sizeLimit);
         try {
