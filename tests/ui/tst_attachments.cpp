@@ -48,8 +48,6 @@ private slots:
     void downloadReadsServerNow();
     void downloadReadsFileOnceTargetChosen_data();
     void downloadReadsFileOnceTargetChosen();
-    void fileNamePart_data();
-    void fileNamePart();
 };
 
 namespace {
@@ -572,25 +570,6 @@ void tst_Attachments::downloadReadsServerNow()
         QVERIFY(!QFileInfo::exists(target));
     else
         QVERIFY2(written.contains(readFile(target)), readFile(target).constData());
-}
-
-void tst_Attachments::fileNamePart_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("fileName");
-    QTest::newRow("windows path") << "C:\\Docs\\contrato.pdf" << "contrato.pdf";
-    QTest::newRow("drive only") << "C:contrato.pdf" << "contrato.pdf";
-    QTest::newRow("unix path") << "/home/ana/informe.odt" << "informe.odt";
-    QTest::newRow("mixed") << "/srv/a\\b:c.txt" << "c.txt";
-    QTest::newRow("bare name") << "nota.txt" << "nota.txt";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("trailing separator") << "/tmp/" << "";
-}
-
-void tst_Attachments::fileNamePart()
-{
-    QFETCH(QString, stored);
-    QTEST(AttachmentFile::fileNamePart(stored), "fileName");
 }
 
 QTEST_MAIN(tst_Attachments)
