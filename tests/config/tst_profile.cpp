@@ -4,6 +4,7 @@
 #include "config/ProfileText.h"
 #include "config/SettingsFile.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/WithoutRootsFileCapabilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,6 +118,7 @@ void TstProfile::initTestCase()
 {
     QVERIFY2(dir_.isValid(), qPrintable(dir_.errorString()));
     QVERIFY(QFile::link(dir_.filePath(u"nowhere/at-all.INI"_s), dir_.filePath(u"dangling.INI"_s)));
+    QVERIFY(writeFile(dir_.filePath(u"plain.INI"_s), "[S]\nK=v\n"_ba));
 }
 
 void TstProfile::decodesText_data()
@@ -393,6 +395,10 @@ void TstProfile::unreadablePathGivesDefault_data()
     // its link points to.
     QTest::newRow("link to nothing") << dir_.filePath(u"dangling.INI"_s);
     QTest::newRow("empty path") << QString();
+    // These fail for root as for anyone else.
+    QTest::newRow("a file taken for a folder") << dir_.filePath(u"plain.INI/dossava.INI"_s);
+    // Opens as a regular file, then every read fails (EIO: nothing is mapped at address 0).
+    QTest::newRow("read fails once open") << u"/proc/self/mem"_s;
 }
 
 void TstProfile::unreadablePathGivesDefault()
@@ -465,8 +471,9 @@ void TstProfile::fileWithoutReadPermissionGivesDefault()
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     const auto restore = qScopeGuard([&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
 
-    if (QFile probe(path); probe.open(QIODevice::ReadOnly))
-        QSKIP("this user can read files without read permission (root); the directory case covers it");
+    // Run as root, as CI does, the bits are only kept without root's capabilities.
+    const WithoutRootsFileCapabilities unprivileged;
+    QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "a file without read permission can still be read");
     QCOMPARE(LeerValorIni(path, u"S"_s, u"K"_s, kDefault), kDefault);
 }
 

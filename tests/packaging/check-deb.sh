@@ -226,6 +226,8 @@ else
 fi
 
 # Refused, the program should now sit in its error box, not have crashed.
+# Nothing tells that it will stay up, so it gets a second in which a crash
+# after the refusal would show.
 sleep 1
 if kill -0 "$program_pid" 2>/dev/null; then
   kill -TERM "$program_pid" 2>/dev/null || true

@@ -2,6 +2,7 @@
 // in, rows stored, operation) against (state, begin/end marks, current row,
 // rows on the server afterwards).
 #include "TableFixture.h"
+#include "TableOperations.h"
 
 #include "store/DocumentTable.h"
 
@@ -25,45 +26,20 @@ struct Fixture : TableFixture {
     explicit Fixture(int rows) : TableFixture(rows) { table.setAfterInsert(stampCreationDate); }
 };
 
-void bringTo(DocumentTable& table, const QString& start)
-{
-    if (start == QLatin1String("browse@1")) {
-        table.next();
-    } else if (start == QLatin1String("browse@last")) {
-        table.last();
-    } else if (start == QLatin1String("edit")) {
-        table.edit();
-        table.tTablaficherodescripcion.setAsString(QStringLiteral("cambiado"));
-    } else if (start == QLatin1String("edit-clean")) {
-        table.edit();
-    } else if (start == QLatin1String("insert")) {
-        table.insert();
-    } else if (start == QLatin1String("insert-clean")) {
-        table.setAfterInsert({});
-        table.insert();
-    }
-}
-
-void run(DocumentTable& table, const QString& operation)
-{
-    if (operation == QLatin1String("edit")) table.edit();
-    else if (operation == QLatin1String("insert")) table.insert();
-    else if (operation == QLatin1String("post")) table.post();
-    else if (operation == QLatin1String("cancel")) table.cancel();
-    else if (operation == QLatin1String("delete")) table.deleteRecord();
-    else if (operation == QLatin1String("refresh")) table.refresh();
-    else if (operation == QLatin1String("first")) table.first();
-    else if (operation == QLatin1String("prior")) table.prior();
-    else if (operation == QLatin1String("next")) table.next();
-    else if (operation == QLatin1String("last")) table.last();
-    else QFAIL("unknown operation");
-}
+// Steps only these rows take before the operation under test.
+const TableOperations::Table ownSteps{
+    {QStringLiteral("change"),
+     [](DocumentTable& t) { t.tTablaficherodescripcion.setAsString(QStringLiteral("cambiado")); }},
+    // A new record with nothing in it, not even the date.
+    {QStringLiteral("undated"), [](DocumentTable& t) { t.setAfterInsert({}); }},
+};
 
 }
 
 void tst_RecordStates::transitions_data()
 {
-    QTest::addColumn<QString>("start");
+    // The operations that bring the table to where the row starts.
+    QTest::addColumn<QString>("before");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<RecordState>("state");
@@ -75,59 +51,59 @@ void tst_RecordStates::transitions_data()
 
     const auto B = RecordState::Browse, E = RecordState::Edit, I = RecordState::Insert;
     const QString none;
-    QTest::newRow("browse edit") << "browse" << 3 << "edit" << E << true << false << 0 << 3 << none;
+    QTest::newRow("browse edit") << "" << 3 << "edit" << E << true << false << 0 << 3 << none;
     // Starting a new record leaves the begin and end marks as they were.
-    QTest::newRow("empty edit starts a record") << "browse" << 0 << "edit" << I << true << true << -1 << 0 << none;
-    QTest::newRow("browse insert") << "browse" << 3 << "insert" << I << true << false << 0 << 3 << none;
-    QTest::newRow("middle insert") << "browse@1" << 3 << "insert" << I << false << false << 1 << 3 << none;
-    QTest::newRow("last insert") << "browse@last" << 3 << "insert" << I << false << true << 2 << 3 << none;
-    QTest::newRow("empty insert") << "browse" << 0 << "insert" << I << true << true << -1 << 0 << none;
-    QTest::newRow("edit edit stays") << "edit" << 3 << "edit" << E << true << false << 0 << 3 << none;
-    QTest::newRow("edit post") << "edit" << 3 << "post" << B << false << false << 0 << 3 << none;
+    QTest::newRow("empty edit starts a record") << "" << 0 << "edit" << I << true << true << -1 << 0 << none;
+    QTest::newRow("browse insert") << "" << 3 << "insert" << I << true << false << 0 << 3 << none;
+    QTest::newRow("middle insert") << "next" << 3 << "insert" << I << false << false << 1 << 3 << none;
+    QTest::newRow("last insert") << "last" << 3 << "insert" << I << false << true << 2 << 3 << none;
+    QTest::newRow("empty insert") << "" << 0 << "insert" << I << true << true << -1 << 0 << none;
+    QTest::newRow("edit edit stays") << "edit change" << 3 << "edit" << E << true << false << 0 << 3 << none;
+    QTest::newRow("edit post") << "edit change" << 3 << "post" << B << false << false << 0 << 3 << none;
     QTest::newRow("insert post") << "insert" << 3 << "post" << B << false << false << 0 << 4 << none;
-    QTest::newRow("unchanged insert post") << "insert-clean" << 3 << "post" << B << false << false << 0 << 4 << none;
-    QTest::newRow("edit cancel") << "edit" << 3 << "cancel" << B << false << false << 0 << 3 << none;
+    QTest::newRow("unchanged insert post") << "undated insert" << 3 << "post" << B << false << false << 0 << 4 << none;
+    QTest::newRow("edit cancel") << "edit change" << 3 << "cancel" << B << false << false << 0 << 3 << none;
     QTest::newRow("insert cancel") << "insert" << 3 << "cancel" << B << false << false << 0 << 3 << none;
     QTest::newRow("insert next stores") << "insert" << 3 << "next" << B << false << false << 1 << 4 << none;
-    QTest::newRow("unchanged insert next drops") << "insert-clean" << 3 << "next" << B << false << false << 1 << 3 << none;
-    QTest::newRow("unchanged edit next") << "edit-clean" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("unchanged insert next drops") << "undated insert" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("unchanged edit next") << "edit" << 3 << "next" << B << false << false << 1 << 3 << none;
     QTest::newRow("insert insert") << "insert" << 3 << "insert" << I << false << false << 0 << 4 << none;
-    QTest::newRow("edit refresh") << "edit" << 3 << "refresh" << B << false << false << 0 << 3 << none;
+    QTest::newRow("edit refresh") << "edit change" << 3 << "refresh" << B << false << false << 0 << 3 << none;
     // The stored record stays current, wherever the server now returns it.
     QTest::newRow("insert refresh stores") << "insert" << 3 << "refresh" << B << false << false << 3 << 4 << none;
-    QTest::newRow("edit delete") << "edit" << 3 << "delete" << B << false << false << 0 << 2 << none;
+    QTest::newRow("edit delete") << "edit change" << 3 << "delete" << B << false << false << 0 << 2 << none;
     QTest::newRow("insert delete drops") << "insert" << 3 << "delete" << B << false << false << 0 << 3 << none;
     QTest::newRow("empty insert delete") << "insert" << 0 << "delete" << B << true << true << -1 << 0 << none;
-    QTest::newRow("browse delete") << "browse" << 3 << "delete" << B << false << false << 0 << 2 << none;
-    QTest::newRow("delete last row") << "browse@last" << 3 << "delete" << B << false << false << 1 << 2 << none;
-    QTest::newRow("delete only row") << "browse" << 1 << "delete" << B << true << true << -1 << 0 << none;
+    QTest::newRow("browse delete") << "" << 3 << "delete" << B << false << false << 0 << 2 << none;
+    QTest::newRow("delete last row") << "last" << 3 << "delete" << B << false << false << 1 << 2 << none;
+    QTest::newRow("delete only row") << "" << 1 << "delete" << B << true << true << -1 << 0 << none;
     QTest::newRow("empty delete")
-        << "browse" << 0 << "delete" << B << true << true << -1 << 0
+        << "" << 0 << "delete" << B << true << true << -1 << 0
         << "Cannot perform this operation on an empty dataset";
-    QTest::newRow("first") << "browse@last" << 3 << "first" << B << true << false << 0 << 3 << none;
-    QTest::newRow("last") << "browse" << 3 << "last" << B << false << true << 2 << 3 << none;
-    QTest::newRow("next") << "browse" << 3 << "next" << B << false << false << 1 << 3 << none;
-    QTest::newRow("next at end") << "browse@last" << 3 << "next" << B << false << true << 2 << 3 << none;
-    QTest::newRow("prior at start") << "browse" << 3 << "prior" << B << true << false << 0 << 3 << none;
-    QTest::newRow("prior") << "browse@1" << 3 << "prior" << B << false << false << 0 << 3 << none;
-    QTest::newRow("one row next") << "browse" << 1 << "next" << B << false << true << 0 << 1 << none;
-    QTest::newRow("empty next") << "browse" << 0 << "next" << B << true << true << -1 << 0 << none;
-    QTest::newRow("empty refresh") << "browse" << 0 << "refresh" << B << true << true << -1 << 0 << none;
-    QTest::newRow("refresh keeps row") << "browse@1" << 3 << "refresh" << B << false << false << 1 << 3 << none;
+    QTest::newRow("first") << "last" << 3 << "first" << B << true << false << 0 << 3 << none;
+    QTest::newRow("last") << "" << 3 << "last" << B << false << true << 2 << 3 << none;
+    QTest::newRow("next") << "" << 3 << "next" << B << false << false << 1 << 3 << none;
+    QTest::newRow("next at end") << "last" << 3 << "next" << B << false << true << 2 << 3 << none;
+    QTest::newRow("prior at start") << "" << 3 << "prior" << B << true << false << 0 << 3 << none;
+    QTest::newRow("prior") << "next" << 3 << "prior" << B << false << false << 0 << 3 << none;
+    QTest::newRow("one row next") << "" << 1 << "next" << B << false << true << 0 << 1 << none;
+    QTest::newRow("empty next") << "" << 0 << "next" << B << true << true << -1 << 0 << none;
+    QTest::newRow("empty refresh") << "" << 0 << "refresh" << B << true << true << -1 << 0 << none;
+    QTest::newRow("refresh keeps row") << "next" << 3 << "refresh" << B << false << false << 1 << 3 << none;
 }
 
 void tst_RecordStates::transitions()
 {
-    QFETCH(QString, start);
+    QFETCH(QString, before);
     QFETCH(int, rows);
     QFETCH(QString, operation);
     Fixture fixture(rows);
     DocumentTable& table = fixture.table;
-    bringTo(table, start);
+    TableOperations::run(table, before, ownSteps);
 
     QString error;
     try {
-        run(table, operation);
+        TableOperations::run(table, operation);
     } catch (const DossavaError& raised) {
         error = raised.userMessage();
     }

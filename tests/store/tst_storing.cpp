@@ -2,6 +2,7 @@
 // another connection's changes meanwhile do to them, and that values of every
 // kind and size arrive byte for byte.
 #include "TableFixture.h"
+#include "TableOperations.h"
 
 #include "store/DocumentTable.h"
 
@@ -157,21 +158,20 @@ void tst_Storing::insertedRecordCanBeEditedAgain()
 void tst_Storing::leavingAnEditedRecordStoresIt_data()
 {
     QTest::addColumn<int>("startRow");
-    QTest::addColumn<std::function<void(DocumentTable&)>>("operation");
-    using Op = std::function<void(DocumentTable&)>;
-    QTest::newRow("next") << 0 << Op([](DocumentTable& t) { t.next(); });
-    QTest::newRow("prior") << 1 << Op([](DocumentTable& t) { t.prior(); });
-    QTest::newRow("first") << 2 << Op([](DocumentTable& t) { t.first(); });
-    QTest::newRow("last") << 0 << Op([](DocumentTable& t) { t.last(); });
-    QTest::newRow("insert") << 1 << Op([](DocumentTable& t) { t.insert(); t.cancel(); });
+    QTest::addColumn<QString>("operations");
+    QTest::newRow("next") << 0 << "next";
+    QTest::newRow("prior") << 1 << "prior";
+    QTest::newRow("first") << 2 << "first";
+    QTest::newRow("last") << 0 << "last";
+    QTest::newRow("insert") << 1 << "insert cancel";
     // The re-read must already see the edit, or the user's typing is lost.
-    QTest::newRow("refresh") << 1 << Op([](DocumentTable& t) { t.refresh(); });
+    QTest::newRow("refresh") << 1 << "refresh";
 }
 
 void tst_Storing::leavingAnEditedRecordStoresIt()
 {
     QFETCH(int, startRow);
-    QFETCH(std::function<void(DocumentTable&)>, operation);
+    QFETCH(QString, operations);
     Fixture fixture(3);
     DocumentTable& table = fixture.table;
     for (int i = 0; i < startRow; ++i)
@@ -181,7 +181,7 @@ void tst_Storing::leavingAnEditedRecordStoresIt()
     table.tTablaficherodescripcion.setAsString(QStringLiteral("guardado"));
     table.tTablaobservacion.setAsString(QStringLiteral("nota nueva"));
 
-    operation(table);
+    TableOperations::run(table, operations);
 
     QCOMPARE(table.state(), RecordState::Browse);
     QCOMPARE(fixture.serverValue("ficherodescripcion", codigo), QByteArray("guardado"));
@@ -243,14 +243,7 @@ void tst_Storing::rowDeletedByAnotherUser()
         table.tTablaficherodescripcion.setAsString(QStringLiteral("cambiado"));
     fixture.database.exec("DELETE FROM documentos WHERE codigo = " + fixture.codigo());
 
-    const QString error = errorOf([&] {
-        if (operation == QLatin1String("post"))
-            table.post();
-        else if (operation == QLatin1String("next"))
-            table.next();
-        else
-            table.refresh();
-    });
+    const QString error = errorOf([&] { TableOperations::run(table, operation); });
 
     if (!fails) {
         QCOMPARE(error, QString());

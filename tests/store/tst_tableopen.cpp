@@ -1,5 +1,6 @@
 // Opening the documents table: connection errors, column binding, and what
 // an open table holds.
+#include "TableOperations.h"
 #include "TestDatabase.h"
 
 #include "store/DocumentTable.h"
@@ -198,13 +199,8 @@ void tst_TableOpen::closedTableRefusesOperations_data()
 {
     QTest::addColumn<std::function<void(DocumentTable&)>>("operation");
     using Op = std::function<void(DocumentTable&)>;
-    QTest::newRow("edit") << Op([](DocumentTable& t) { t.edit(); });
-    QTest::newRow("insert") << Op([](DocumentTable& t) { t.insert(); });
-    QTest::newRow("post") << Op([](DocumentTable& t) { t.post(); });
-    QTest::newRow("delete") << Op([](DocumentTable& t) { t.deleteRecord(); });
-    QTest::newRow("refresh") << Op([](DocumentTable& t) { t.refresh(); });
-    QTest::newRow("next") << Op([](DocumentTable& t) { t.next(); });
-    QTest::newRow("last") << Op([](DocumentTable& t) { t.last(); });
+    for (const char* name : {"edit", "insert", "post", "delete", "refresh", "next", "last"})
+        QTest::newRow(name) << TableOperations::named(QString::fromLatin1(name));
     QTest::newRow("read content") << Op([](DocumentTable& t) { t.tTablaficherocontenido.asBytes(); });
     QTest::newRow("write content") << Op([](DocumentTable& t) { t.tTablaficherocontenido.setAsBytes("x"); });
     QTest::newRow("clear content") << Op([](DocumentTable& t) { t.tTablaficherocontenido.clear(); });

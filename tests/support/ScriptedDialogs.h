@@ -52,6 +52,7 @@ public:
     }
 
     QStringList errors() const { return texts(QStringLiteral("error")); }
+    QStringList questions() const { return texts(QStringLiteral("confirm")); }
     // Every box shown, as "kind:text".
     QStringList kindsAndTexts() const
     {

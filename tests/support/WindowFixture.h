@@ -6,6 +6,7 @@
 #include "ui/UnidadMenuPrincipal.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,10 +42,16 @@ struct WindowFixture {
     {
         for (int i = 1; i <= rows; ++i)
             database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES ('documento " +
-                          QByteArray::number(i) + "', '2024-0" + QByteArray::number(i) + "-10 09:15:00')");
+                          QByteArray::number(i) + "', '" + registered(i) + " 09:15:00')");
         window = std::make_unique<TformMenuPrincipal>(
             dialogs, writeSettingsFile(folder, settingsFor(database.settings())));
         dialogs.watchedWindow = window.get();
+    }
+
+    // Row i is dated the 10th of the i-th month from January 2024, however many rows there are.
+    static QByteArray registered(int row)
+    {
+        return QDate(2024, 1, 10).addMonths(row - 1).toString(Qt::ISODate).toLatin1();
     }
 
     void showAndActivate()

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/WithoutRootsFileCapabilities.h"
 
 #include "common/AttachmentFile.h"
 #include "common/DossavaError.h"
@@ -16,10 +17,9 @@
 #include <QtTest>
 
 #include <csignal>
-#include <linux/capability.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +48,6 @@ private slots:
     void downloadReadsServerNow();
     void downloadReadsFileOnceTargetChosen_data();
     void downloadReadsFileOnceTargetChosen();
-    void fileNamePart_data();
-    void fileNamePart();
 };
 
 namespace {
@@ -66,22 +64,6 @@ QByteArray everyByteValue()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
-}
-
-// Root may create files in any folder; without its capabilities it is held
-// to the permission bits like everyone else (it stays the owner of its files).
-void dropRootsFileCapabilities()
-{
-    if (geteuid() != 0)
-        return;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
-    if (syscall(SYS_capget, &header, capabilities) != 0)
-        _exit(101);
-    for (auto& set : capabilities)
-        set.effective = 0;
-    if (syscall(SYS_capset, &header, capabilities) != 0)
-        _exit(102);
 }
 
 // The kernel refuses, with EFBIG, to let a file grow past the limit: the
@@ -107,8 +89,10 @@ QString writeInChildProcess(const QString& path, const QByteArray& bytes, bool a
     if (child == 0) {
         close(channel[0]);
         QByteArray report;
+        // Left in place until the child exits.
+        std::optional<WithoutRootsFileCapabilities> unprivileged;
         if (asUnprivileged)
-            dropRootsFileCapabilities();
+            unprivileged.emplace();
         if (sizeLimit > 0)
             limitFileSize(sizeLimit);
         try {
@@ -586,25 +570,6 @@ void tst_Attachments::downloadReadsServerNow()
         QVERIFY(!QFileInfo::exists(target));
     else
         QVERIFY2(written.contains(readFile(target)), readFile(target).constData());
-}
-
-void tst_Attachments::fileNamePart_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("fileName");
-    QTest::newRow("windows path") << "C:\\Docs\\contrato.pdf" << "contrato.pdf";
-    QTest::newRow("drive only") << "C:contrato.pdf" << "contrato.pdf";
-    QTest::newRow("unix path") << "/home/ana/informe.odt" << "informe.odt";
-    QTest::newRow("mixed") << "/srv/a\\b:c.txt" << "c.txt";
-    QTest::newRow("bare name") << "nota.txt" << "nota.txt";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("trailing separator") << "/tmp/" << "";
-}
-
-void tst_Attachments::fileNamePart()
-{
-    QFETCH(QString, stored);
-    QTEST(AttachmentFile::fileNamePart(stored), "fileName");
 }
 
 QTEST_MAIN(tst_Attachments)

@@ -2,13 +2,14 @@
 // what each press does to the table and the server, the delete question, the
 // keyboard, errors raised by a press, the bar's looks and geometry, and what
 // a screen reader is told about it.
+#include "ScriptedDialogs.h"
+#include "TableOperations.h"
 #include "TestDatabase.h"
 
 #include "store/DataSource.h"
 #include "store/DocumentTable.h"
 #include "ui/DbNavigator.h"
 #include "ui/EventGuard.h"
-#include "ui/ModalDialogs.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -56,24 +57,6 @@ namespace {
 
 using B = DbNavigator::Button;
 
-class ScriptedDialogs : public ModalDialogs {
-public:
-    void showError(const QString& text) override { errors << text; }
-    void showInformation(const QString& text) override { informations << text; }
-    bool confirm(const QString& question) override
-    {
-        questions << question;
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
-    std::optional<QString> chooseFileToSave(const QString&) override { return std::nullopt; }
-
-    QList<bool> answers;
-    QStringList questions;
-    QStringList errors;
-    QStringList informations;
-};
-
 // A navigator on a table that is never opened; enough for looks and geometry.
 struct Bar {
     ScriptedDialogs dialogs;
@@ -92,25 +75,15 @@ struct ServerBar : Bar {
         for (int i = 1; i <= rows; ++i)
             database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('fila " + QByteArray::number(i) + "')");
         connection.settings() = database.settings();
-        if (situation != QLatin1String("never opened"))
-            table.open();
-        bringTo(situation);
-    }
-
-    void bringTo(const QString& situation)
-    {
-        if (situation == QLatin1String("closed after open")) table.close();
-        else if (situation == QLatin1String("next")) table.next();
-        else if (situation == QLatin1String("last")) table.last();
-        else if (situation == QLatin1String("last then first")) { table.last(); table.first(); }
-        else if (situation == QLatin1String("edit")) table.edit();
-        else if (situation == QLatin1String("insert")) table.insert();
-        else if (situation == QLatin1String("last insert")) { table.last(); table.insert(); }
-        else if (situation == QLatin1String("next insert")) { table.next(); table.insert(); }
-        else if (situation == QLatin1String("row added elsewhere"))
+        // Besides "never opened", "open" and "row added elsewhere", a situation
+        // names table operations, run on the table just opened.
+        if (situation == QLatin1String("never opened"))
+            return;
+        table.open();
+        if (situation == QLatin1String("row added elsewhere"))
             database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('de otro')");
-        else if (situation != QLatin1String("open") && situation != QLatin1String("never opened"))
-            qFatal("unknown situation %s", qPrintable(situation));
+        else if (situation != QLatin1String("open"))
+            TableOperations::run(table, situation);
     }
 
     TestDatabase database;
@@ -266,10 +239,10 @@ void tst_DbNavigator::enabling_data()
 
     const QString moves = QStringLiteral("First Prior Next Last");
     QTest::newRow("never opened") << 2 << "never opened" << "";
-    QTest::newRow("closed after open") << 2 << "closed after open" << "";
+    QTest::newRow("closed after open") << 2 << "close" << "";
     QTest::newRow("empty table") << 0 << "open" << "Insert Edit Refresh";
     QTest::newRow("rows, just opened") << 3 << "open" << "Next Last Insert Delete Edit Refresh";
-    QTest::newRow("first after last") << 3 << "last then first" << "Next Last Insert Delete Edit Refresh";
+    QTest::newRow("first after last") << 3 << "last first" << "Next Last Insert Delete Edit Refresh";
     QTest::newRow("middle row") << 3 << "next" << moves + " Insert Delete Edit Refresh";
     QTest::newRow("after last") << 3 << "last" << "First Prior Insert Delete Edit Refresh";
     QTest::newRow("next on one row") << 1 << "next" << "First Prior Insert Delete Edit Refresh";
@@ -332,8 +305,8 @@ void tst_DbNavigator::pressRunsTableOperation()
 
     bar.navigator.button(pressed)->click();
 
-    QCOMPARE(bar.dialogs.errors, QStringList());
-    QCOMPARE(bar.dialogs.questions, QStringList());
+    QCOMPARE(bar.dialogs.errors(), QStringList());
+    QCOMPARE(bar.dialogs.questions(), QStringList());
     QTEST(bar.table.state(), "state");
     QTEST(bar.table.currentRow(), "current");
     QTEST(bar.table.rowCount(), "tableRows");
@@ -360,7 +333,7 @@ void tst_DbNavigator::deleteAsksFirst()
     QFETCH(QString, situation);
     QFETCH(bool, answer);
     ServerBar bar(3, situation);
-    bar.dialogs.answers << answer;
+    bar.dialogs.confirmAnswers.push_back(answer);
     // A new record never reached the server: with the connection gone, any
     // statement sent while dropping it would show up as an error.
     if (bar.table.state() == RecordState::Insert)
@@ -368,8 +341,8 @@ void tst_DbNavigator::deleteAsksFirst()
 
     bar.navigator.button(B::Delete)->click();
 
-    QCOMPARE(bar.dialogs.questions, QStringList{QStringLiteral("Delete record?")});
-    QCOMPARE(bar.dialogs.errors, QStringList());
+    QCOMPARE(bar.dialogs.questions(), QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(bar.dialogs.errors(), QStringList());
     QTEST(bar.table.state(), "state");
     QTEST(bar.table.rowCount(), "tableRows");
     QTEST(bar.database.rowCount(), "serverRows");
@@ -414,12 +387,12 @@ void tst_DbNavigator::keyboard()
 
     pressKeys(&bar.navigator, keys);
 
-    QCOMPARE(bar.dialogs.errors, QStringList());
+    QCOMPARE(bar.dialogs.errors(), QStringList());
     QTEST(bar.navigator.markedButton(), "mark");
     QTEST(bar.table.state(), "state");
     QTEST(bar.table.currentRow(), "current");
     QTEST(bar.table.rowCount(), "tableRows");
-    QTEST(int(bar.dialogs.questions.size()), "questions");
+    QTEST(int(bar.dialogs.questions().size()), "questions");
 }
 
 void tst_DbNavigator::mousePressMovesTheMark()
@@ -457,13 +430,13 @@ void tst_DbNavigator::failingPressShowsError()
     QFETCH(QString, situation);
     QFETCH(DbNavigator::Button, pressed);
     ServerBar bar(3, situation);
-    bar.dialogs.answers << true;
+    bar.dialogs.confirmAnswers.push_back(true);
     bar.connection.close();
 
     bar.navigator.button(pressed)->click();
 
-    QCOMPARE(bar.dialogs.errors.size(), 1);
-    QVERIFY(!bar.dialogs.errors.first().isEmpty());
+    QCOMPARE(bar.dialogs.errors().size(), 1);
+    QVERIFY(!bar.dialogs.errors().first().isEmpty());
     QTEST(bar.table.state(), "state");
     QTEST(bar.table.rowCount(), "tableRows");
     QCOMPARE(bar.database.rowCount(), 3);

@@ -79,27 +79,33 @@ private:
     QByteArray display_;
 };
 
-// The caption the window manager shows for a top-level widget.
+// The caption the window manager shows for a top-level widget, once Qt has
+// set the property (it does so as the window maps).
 QString netWmName(QWidget* window)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QCoreApplication::processEvents();
+    QString caption;
+    const auto readCaption = [&] {
         QProcess xprop;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         xprop.setProcessEnvironment(environment);
         xprop.start(QStringLiteral("xprop"),
                     {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
-        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
-            return QStringLiteral("<xprop failed: %1>").arg(QString::fromLocal8Bit(xprop.readAllStandardError()));
+        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+            caption = QStringLiteral("<xprop failed: %1>").arg(QString::fromLocal8Bit(xprop.readAllStandardError()));
+            return true;
+        }
         // _NET_WM_NAME(UTF8_STRING) = "caption"
         const QString output = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
         const qsizetype quote = output.indexOf(QLatin1String(" = \""));
-        if (quote >= 0 && output.endsWith(QLatin1Char('"')))
-            return output.mid(quote + 4, output.size() - quote - 5);
-        QTest::qWait(50);
-    }
-    return QStringLiteral("<no _NET_WM_NAME>");
+        if (quote < 0 || !output.endsWith(QLatin1Char('"')))
+            return false;
+        caption = output.mid(quote + 4, output.size() - quote - 5);
+        return true;
+    };
+    if (!QTest::qWaitFor(readCaption, 5000))
+        return QStringLiteral("<no _NET_WM_NAME>");
+    return caption;
 }
 
 }

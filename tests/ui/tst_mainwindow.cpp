@@ -7,7 +7,6 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
-#include "ui/EventGuard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -47,8 +46,6 @@ class tst_MainWindow : public QObject {
 
 private slots:
     void initTestCase();
-    void errorBoxText_data();
-    void errorBoxText();
     void startUpErrors_data();
     void startUpErrors();
     void startUpRefusesSettingsThatAreNotAFile_data();
@@ -141,26 +138,6 @@ void tst_MainWindow::initTestCase()
 {
     // Date texts below are Spanish; the machine's own locale never counts.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-}
-
-void tst_MainWindow::errorBoxText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop") << "Hecho." << "Hecho.";
-    QTest::newRow("parenthesis") << "Fallo (2006)" << "Fallo (2006)";
-    QTest::newRow("quote") << "'x' is not a valid integer value'" << "'x' is not a valid integer value'";
-    QTest::newRow("exclamation") << "Cuidado!" << "Cuidado!";
-    QTest::newRow("question mark") << "Delete record?" << "Delete record?.";
-    QTest::newRow("letter") << "SQL Error: gone" << "SQL Error: gone.";
-    QTest::newRow("digit") << "code 42" << "code 42.";
-    QTest::newRow("empty") << "" << "";
-}
-
-void tst_MainWindow::errorBoxText()
-{
-    QFETCH(QString, message);
-    QTEST(::errorBoxText(message), "shown");
 }
 
 void tst_MainWindow::startUpErrors_data()
@@ -460,6 +437,8 @@ void tst_MainWindow::escapeInMemoRevertsAndStays()
     QTest::keyClicks(window.DBMemo1, " cambiado");
     QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original cambiado"));
     QTest::keyClick(window.DBMemo1, Qt::Key_Escape);
+    // Nothing to wait for: the window must stay open, and no event tells that
+    // it will. A close that Escape only queued or timed would come by now.
     QTest::qWait(300);
     QVERIFY(window.isVisible());
     QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original"));

@@ -1,6 +1,7 @@
 // Faults of the server while the program runs: whatever the user typed or
 // attached survives until it can be stored.
 #include "TableFixture.h"
+#include "TableOperations.h"
 #include "TestServer.h"
 #include "WindowFixture.h"
 
@@ -36,6 +37,18 @@ struct Fixture : TableFixture {
     Fixture() : TableFixture(2) { table.setAfterInsert(stampCreationDate); }
 };
 
+// Whether the server is running an INSERT into this database: the statement
+// is executed only once all of its data has arrived.
+bool insertRunsOnServer(TestDatabase& database)
+{
+    try {
+        return database.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database.name() +
+                               "' AND COMMAND = 'Execute' AND INFO LIKE 'INSERT%'") != "0";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }
 
 void tst_ServerFaults::cleanup()
@@ -65,12 +78,7 @@ void tst_ServerFaults::serverStoppedWhileEditing()
 
     TestServer::stop();
     serverDown_ = true;
-    const QString error = errorOf([&] {
-        if (operation == QLatin1String("post")) table.post();
-        else if (operation == QLatin1String("next")) table.next();
-        else if (operation == QLatin1String("refresh")) table.refresh();
-        else table.insert();
-    });
+    const QString error = errorOf([&] { TableOperations::run(table, operation); });
     QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
     QCOMPARE(table.state(), RecordState::Edit);
     QCOMPARE(table.tTablaficherodescripcion.asString(), QStringLiteral("uno editado"));
@@ -155,7 +163,12 @@ void tst_ServerFaults::idleTimeOutIsNotAnError()
 
     table.edit();
     table.tTablaobservacion.setAsString(QStringLiteral("escrito antes de la pausa"));
-    QTest::qWait(3500);
+    // Until the server has ended the table's idle session, the only one on
+    // this database besides the fixture's own.
+    const QByteArray tableSessions = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" +
+                                     database.name() + "' AND ID <> CONNECTION_ID()";
+    QCOMPARE(database.scalar(tableSessions), QByteArray("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(database.scalar(tableSessions), QByteArray("0"), 30000);
     QCOMPARE(errorOf([&] { table.post(); }), QString());
     QCOMPARE(database.scalar("SELECT observacion FROM documentos"), QByteArray("escrito antes de la pausa"));
 }
@@ -174,13 +187,16 @@ void tst_ServerFaults::serverKilledDuringPost()
     // on the server with all its data sent, and dies there.
     fixture.database.exec("START TRANSACTION");
     fixture.database.exec("SELECT * FROM documentos WHERE codigo > 0 FOR UPDATE");
-    std::thread killer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The fixture's session is not used again until the killer is joined.
+    bool insertReachedServer = false;
+    std::thread killer([&database = fixture.database, &insertReachedServer] {
+        insertReachedServer = QTest::qWaitFor([&] { return insertRunsOnServer(database); }, 30000);
         TestServer::kill();
     });
     const QString error = errorOf([&] { table.post(); });
     killer.join();
     serverDown_ = true;
+    QVERIFY(insertReachedServer);
     QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
     QCOMPARE(table.state(), RecordState::Insert);
     QVERIFY(table.tTablaficherocontenido.asBytes() == attachment);
