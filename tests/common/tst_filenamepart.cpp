@@ -1,6 +1,6 @@
 // The file name offered when an attachment is downloaded, taken from the
 // path it was stored with on any system.
-#include "ui/AttachmentFile.h"
+#include "common/AttachmentFile.h"
 
 #include <QtTest>
 
