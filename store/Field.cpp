@@ -28,11 +28,6 @@ QString leftCodePoints(const QString& text, int count)
     return text.left(units);
 }
 
-DossavaError invalidDateTime(const QString& text)
-{
-    return DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-}
-
 }
 
 Field::Field(DocumentTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
@@ -120,7 +115,7 @@ void Field::setAsString(const QString& text)
         {
             const QDateTime parsed = parseServerDateTime(text.toUtf8());
             if (!parsed.isValid())
-                throw invalidDateTime(text);
+                throw StoreErrors::invalidDateTime(text);
             return setAsDateTime(parsed);
         }
     case ColumnKind::String:
