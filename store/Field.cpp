@@ -1,6 +1,6 @@
 #include "store/Field.h"
 
-#include "store/DocumentTable.h"
+#include "store/RecordTable.h"
 #include "store/StoreErrors.h"
 
 namespace {
@@ -30,7 +30,7 @@ QString leftCodePoints(const QString& text, int count)
 
 }
 
-Field::Field(DocumentTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
+Field::Field(RecordTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
     : table_(table), fieldIndex_(fieldIndex), fieldName_(std::move(fieldName)), expectedKind_(expectedKind)
 {
 }
