@@ -3,6 +3,8 @@
 #include "store/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
 
+#include <mysql.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

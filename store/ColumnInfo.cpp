@@ -1,64 +1,5 @@
 #include "store/ColumnInfo.h"
 
-namespace {
-
-// The character set number the server gives binary strings and BLOBs.
-constexpr unsigned binaryCharset = 63;
-
-ColumnKind kindOf(const MYSQL_FIELD& field)
-{
-    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
-    const bool isBinary = field.charsetnr == binaryCharset;
-    switch (field.type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-        return isUnsigned ? ColumnKind::Word : ColumnKind::SmallInt;
-    case MYSQL_TYPE_YEAR:
-        return ColumnKind::SmallInt;
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-        return isUnsigned && field.type == MYSQL_TYPE_LONG ? ColumnKind::LargeInt : ColumnKind::Integer;
-    case MYSQL_TYPE_LONGLONG:
-        return ColumnKind::LargeInt;
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-        return ColumnKind::Float;
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        return ColumnKind::BCD;
-    case MYSQL_TYPE_BIT:
-        return ColumnKind::Bytes;
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET:
-        // ENUM and SET arrive as STRING with their own flags; only the byte
-        // kinds carry the binary character set.
-        return isBinary && !(field.flags & (ENUM_FLAG | SET_FLAG)) ? ColumnKind::Bytes : ColumnKind::String;
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-        return isBinary ? ColumnKind::Blob : ColumnKind::Memo;
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_DATETIME2:
-    case MYSQL_TYPE_TIMESTAMP:
-    case MYSQL_TYPE_TIMESTAMP2:
-        return ColumnKind::DateTime;
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-        return ColumnKind::Date;
-    case MYSQL_TYPE_TIME:
-    case MYSQL_TYPE_TIME2:
-        return ColumnKind::Time;
-    default:
-        return ColumnKind::Unknown;
-    }
-}
-
-}
-
 QString columnKindName(ColumnKind kind)
 {
     switch (kind) {
@@ -78,14 +19,4 @@ QString columnKindName(ColumnKind kind)
     case ColumnKind::Unknown: break;
     }
     return QStringLiteral("Unknown");
-}
-
-ColumnInfo ColumnInfo::fromMysqlField(const MYSQL_FIELD& field)
-{
-    ColumnInfo column;
-    column.name = QString::fromUtf8(field.name, int(field.name_length));
-    column.kind = kindOf(field);
-    column.fractionalDigits = field.decimals <= 6 ? field.decimals : 0;
-    column.isAutoIncrement = field.flags & AUTO_INCREMENT_FLAG;
-    return column;
 }

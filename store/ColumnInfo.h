@@ -1,7 +1,5 @@
 #pragma once
 
-#include <mysql.h>
-
 #include <QString>
 
 // The kinds a column can have as the field objects see them; their names are
@@ -23,6 +21,4 @@ struct ColumnInfo {
 
     bool isLargeObject() const { return kind == ColumnKind::Memo || kind == ColumnKind::Blob; }
     bool isBinary() const { return kind == ColumnKind::Blob || kind == ColumnKind::Bytes; }
-
-    static ColumnInfo fromMysqlField(const MYSQL_FIELD& field);
 };

@@ -2,7 +2,7 @@
 
 #include "store/StoreErrors.h"
 
-#include <errmsg.h>
+#include <mysql.h>
 
 namespace ConnectionTls {
 
@@ -27,9 +27,7 @@ void checkEncrypted(MYSQL* mysql, const ConnectionSettings& settings)
 {
     if (settings.tls == TlsMode::Preferred || mysql_get_ssl_cipher(mysql))
         return;
-    // Worded as the library words the same refusal under "verificado".
-    throw StoreErrors::sqlError(QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it"),
-                                CR_SSL_CONNECTION_ERROR);
+    throw StoreErrors::tlsRequired();
 }
 
 }

@@ -3,6 +3,8 @@
 #include "store/ConnectionTls.h"
 #include "store/StoreErrors.h"
 
+#include <mysql.h>
+
 namespace {
 
 constexpr unsigned defaultMysqlPort = 3306;
@@ -15,7 +17,7 @@ MysqlHandle newConfiguredHandle()
 {
     MYSQL* raw = mysql_init(nullptr);
     if (!raw)
-        throw StoreErrors::sqlError(QStringLiteral("Out of memory"));
+        throw StoreErrors::outOfMemory();
     MysqlHandle handle(raw);
 
     // Without this the client switches to a local socket for "localhost" and

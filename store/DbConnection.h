@@ -22,7 +22,7 @@ public:
     bool isOpen() const { return handle_ != nullptr; }
 
     // The open connection's handle; raises the closed-dataset error when closed.
-    MYSQL* handle() const;
+    st_mysql* handle() const;
 
     // Checks the connection before a statement is sent and, when it was
     // lost, connects again once with the same settings.
@@ -42,8 +42,8 @@ public:
 
 private:
     MysqlHandle connect();
-    void configureSession(MYSQL* mysql);
-    static void runOn(MYSQL* mysql, const QByteArray& sql);
+    void configureSession(st_mysql* mysql);
+    static void runOn(st_mysql* mysql, const QByteArray& sql);
 
     ConnectionSettings settings_;
     MysqlHandle handle_;

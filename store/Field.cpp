@@ -1,7 +1,7 @@
 #include "store/Field.h"
 
 #include "common/CodePoints.h"
-#include "store/DocumentTable.h"
+#include "store/RecordTable.h"
 #include "store/StoreErrors.h"
 
 namespace {
@@ -19,14 +19,9 @@ bool kindsAreCompatible(ColumnKind expected, ColumnKind actual)
     }
 }
 
-DossavaError invalidDateTime(const QString& text)
-{
-    return DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
 }
 
-}
-
-Field::Field(DocumentTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
+Field::Field(RecordTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
     : table_(table), fieldIndex_(fieldIndex), fieldName_(std::move(fieldName)), expectedKind_(expectedKind)
 {
 }
@@ -111,7 +106,7 @@ void Field::setAsString(const QString& text)
         {
             const QDateTime parsed = parseServerDateTime(text.toUtf8());
             if (!parsed.isValid())
-                throw invalidDateTime(text);
+                throw StoreErrors::invalidDateTime(text);
             return setAsDateTime(parsed);
         }
     case ColumnKind::String:

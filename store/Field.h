@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-class DocumentTable;
+class RecordTable;
 
 // A named view on one column of the table's current record. Reading fails on
 // an open table only for a value kept on the server that cannot be fetched;
@@ -15,7 +15,7 @@ class Field {
 public:
     static constexpr int maxStringLength = 255;
 
-    Field(DocumentTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind);
+    Field(RecordTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -54,7 +54,7 @@ private:
     CellValue value() const;
     void store(CellValue value);
 
-    DocumentTable& table_;
+    RecordTable& table_;
     int fieldIndex_;
     QString fieldName_;
     ColumnKind expectedKind_;

@@ -1,23 +1,28 @@
 #pragma once
 
-#include <mysql.h>
-
 #include <memory>
+
+// The client library's handle types, named as <mysql.h> names them (MYSQL,
+// MYSQL_RES, MYSQL_STMT) without including it: only store/*.cpp use the
+// client library itself.
+struct st_mysql;
+struct st_mysql_res;
+struct st_mysql_stmt;
 
 // Owners for the client library's handles: each handle is wrapped on the line
 // that creates it, so every exit path frees it exactly once.
 struct MysqlCloser {
-    void operator()(MYSQL* connection) const noexcept { mysql_close(connection); }
+    void operator()(st_mysql* connection) const noexcept;
 };
 struct MysqlResultFreer {
     // Freeing an unbuffered result also reads and discards its remaining rows,
     // which keeps the connection usable for the next statement.
-    void operator()(MYSQL_RES* result) const noexcept { mysql_free_result(result); }
+    void operator()(st_mysql_res* result) const noexcept;
 };
 struct MysqlStatementCloser {
-    void operator()(MYSQL_STMT* statement) const noexcept { mysql_stmt_close(statement); }
+    void operator()(st_mysql_stmt* statement) const noexcept;
 };
 
-using MysqlHandle = std::unique_ptr<MYSQL, MysqlCloser>;
-using MysqlResultHandle = std::unique_ptr<MYSQL_RES, MysqlResultFreer>;
-using MysqlStatementHandle = std::unique_ptr<MYSQL_STMT, MysqlStatementCloser>;
+using MysqlHandle = std::unique_ptr<st_mysql, MysqlCloser>;
+using MysqlResultHandle = std::unique_ptr<st_mysql_res, MysqlResultFreer>;
+using MysqlStatementHandle = std::unique_ptr<st_mysql_stmt, MysqlStatementCloser>;

@@ -2,6 +2,8 @@
 
 #include "store/StoreErrors.h"
 
+#include <mysql.h>
+
 #include <algorithm>
 
 namespace {

@@ -21,7 +21,7 @@ class PreparedStatement {
 public:
     // `maxAllowedPacket` is the server's packet limit (0: unknown); no
     // streamed chunk may reach it.
-    PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
+    PreparedStatement(st_mysql* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
 
     // Told about execute()s that stream values; null for none.
     void setObserver(TransferObserver* observer) { observer_ = observer; }
@@ -36,7 +36,7 @@ public:
 private:
     void sendLongData(unsigned index, const QByteArray& bytes, qint64& sent);
 
-    MYSQL* connection_;
+    st_mysql* connection_;
     MysqlStatementHandle statement_;
     qint64 maxAllowedPacket_;
     TransferObserver* observer_ = nullptr;

@@ -4,12 +4,18 @@
 
 #include <QByteArrayList>
 
+bool hasPrimaryKey(const std::vector<ColumnInfo>& columns)
+{
+    for (const ColumnInfo& column : columns)
+        if (column.isPrimaryKey)
+            return true;
+    return false;
+}
+
 QByteArray rowMatch(const std::vector<ColumnInfo>& columns, const Record& original,
                     std::vector<SqlParameter>& parameters)
 {
-    bool byKey = false;
-    for (const ColumnInfo& column : columns)
-        byKey = byKey || column.isPrimaryKey;
+    const bool byKey = hasPrimaryKey(columns);
     QByteArrayList conditions;
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnInfo& column = columns[i];

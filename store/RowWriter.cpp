@@ -6,33 +6,9 @@
 
 #include <QByteArrayList>
 
-namespace {
-
-DossavaError rowNotFound()
-{
-    return DossavaError(QStringLiteral("No se ha podido guardar el registro: no se encuentra en el servidor "
-                                       "(otro usuario puede haberlo borrado o cambiado)."));
-}
-
-DossavaError rowToDeleteNotFound()
-{
-    return DossavaError(QStringLiteral("No se ha podido borrar el registro: no se encuentra en el servidor "
-                                       "(otro usuario puede haberlo borrado o cambiado)."));
-}
-
-}
-
 RowWriter::RowWriter(DbConnection& connection, QString tableName, const std::vector<ColumnInfo>& columns)
     : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns)
 {
-}
-
-bool RowWriter::hasPrimaryKey() const
-{
-    for (const ColumnInfo& column : columns_)
-        if (column.isPrimaryKey)
-            return true;
-    return false;
 }
 
 SqlParameter RowWriter::parameter(int column, const CellValue& value) const
@@ -90,7 +66,7 @@ QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vecto
         parameters.push_back(parameter(int(i), located[i]));
         return " WHERE " + quotedIdentifier(columns_[i].name) + " = ?";
     }
-    bool keySent = hasPrimaryKey();
+    bool keySent = hasPrimaryKey(columns_);
     for (size_t i = 0; i < columns_.size(); ++i)
         keySent = keySent && (!columns_[i].isPrimaryKey || !located[i].isNull);
     if (keySent)
@@ -168,7 +144,7 @@ void RowWriter::update(const Record& original, const Record& values)
     statement.setObserver(connection_.transferObserver());
     statement.execute(parameters);
     if (statement.affectedRows() == 0)
-        throw rowNotFound();
+        throw StoreErrors::rowToStoreGone();
 }
 
 void RowWriter::remove(const Record& original)
@@ -180,6 +156,6 @@ void RowWriter::remove(const Record& original)
     statement.execute(parameters);
     // By key, no row means it is gone already, as the user asked. Without a
     // key it may as well mean another user changed it, and then it is still there.
-    if (!hasPrimaryKey() && statement.affectedRows() == 0)
-        throw rowToDeleteNotFound();
+    if (!hasPrimaryKey(columns_) && statement.affectedRows() == 0)
+        throw StoreErrors::rowToDeleteGone();
 }

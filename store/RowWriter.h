@@ -24,7 +24,6 @@ public:
     void remove(const Record& original);
 
 private:
-    bool hasPrimaryKey() const;
     SqlParameter parameter(int column, const CellValue& value) const;
     QByteArray whereClause(const Record& original, std::vector<SqlParameter>& parameters) const;
     void checkSize(const std::vector<SqlParameter>& parameters) const;

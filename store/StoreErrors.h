@@ -2,14 +2,24 @@
 
 #include "common/DossavaError.h"
 
-#include <mysql.h>
+#include <QString>
 
-// Factories for the errors the store raises, so each message is worded once.
+struct st_mysql;
+struct st_mysql_stmt;
+
+// Factories for the errors the store raises: every text the store shows the
+// user is worded here, once.
 namespace StoreErrors {
 
-DossavaError sqlError(MYSQL* connection);
-DossavaError sqlError(MYSQL_STMT* statement);
+// The client library's last error on a connection or statement.
+DossavaError sqlError(st_mysql* connection);
+DossavaError sqlError(st_mysql_stmt* statement);
 DossavaError sqlError(const QString& message, unsigned errorNumber = 0);
+DossavaError outOfMemory();
+// A connection in clear where the settings require TLS.
+DossavaError tlsRequired();
+// A value of the settings key "TLS" that names no mode.
+DossavaError invalidTlsMode(const QString& text);
 // A value larger than the server's max_allowed_packet, said before it is sent.
 DossavaError valueTooLarge(qint64 size, qint64 limit);
 DossavaError closedDataset();
@@ -17,5 +27,11 @@ DossavaError emptyDataset();
 DossavaError notEditing();
 DossavaError fieldNotFound(const QString& fieldName);
 DossavaError typeMismatch(const QString& fieldName, const QString& expected, const QString& actual);
+DossavaError invalidDateTime(const QString& text);
+// The current row is no longer on the server as it was read, when storing
+// it, deleting it, or fetching a value it left on the server.
+DossavaError rowToStoreGone();
+DossavaError rowToDeleteGone();
+DossavaError rowToDownloadGone();
 
 }

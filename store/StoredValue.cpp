@@ -1,17 +1,11 @@
 #include "store/StoredValue.h"
 
-#include "common/DossavaError.h"
 #include "store/PreparedStatement.h"
 #include "store/RowMatch.h"
 #include "store/SqlText.h"
+#include "store/StoreErrors.h"
 
 namespace {
-
-DossavaError rowGone()
-{
-    return DossavaError(QStringLiteral("No se ha podido descargar el fichero: el registro no se encuentra en el "
-                                       "servidor (otro usuario puede haberlo borrado o cambiado)."));
-}
 
 // The one row of `SELECT expression` over the row `original` matches; by key
 // or with LIMIT 1 there is one at most.
@@ -26,7 +20,7 @@ Record selectFromRow(DbConnection& connection, const QString& tableName, const s
     statement.execute(parameters);
     std::vector<Record> rows = statement.fetchAll();
     if (rows.empty())
-        throw rowGone();
+        throw StoreErrors::rowToDownloadGone();
     return std::move(rows.front());
 }
 

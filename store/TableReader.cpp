@@ -1,10 +1,13 @@
 #include "store/TableReader.h"
 
+#include "store/ColumnFromServer.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
 
 #include <QByteArrayList>
 #include <QStringList>
+
+#include <mysql.h>
 
 TableReader::TableReader(DbConnection& connection, QString tableName)
     : connection_(connection), tableName_(std::move(tableName))
@@ -40,7 +43,7 @@ std::vector<ColumnInfo> TableReader::tableColumns(const QStringList& keyNames, c
     std::vector<ColumnInfo> columns;
     columns.reserve(columnCount);
     for (unsigned i = 0; i < columnCount; ++i) {
-        ColumnInfo column = ColumnInfo::fromMysqlField(fields[i]);
+        ColumnInfo column = columnFromServer(fields[i]);
         column.isPrimaryKey = keyNames.contains(column.name, Qt::CaseInsensitive);
         column.staysOnServer = column.isLargeObject() && !largeObjectsRead.contains(column.name, Qt::CaseInsensitive);
         columns.push_back(std::move(column));

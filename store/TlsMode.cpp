@@ -1,6 +1,6 @@
 #include "store/TlsMode.h"
 
-#include "common/DossavaError.h"
+#include "store/StoreErrors.h"
 
 TlsMode tlsModeFromText(const QString& text)
 {
@@ -15,6 +15,5 @@ TlsMode tlsModeFromText(const QString& text)
     for (const auto& entry : modes)
         if (text.compare(QStringView(entry.name), Qt::CaseInsensitive) == 0)
             return entry.mode;
-    throw DossavaError(
-        QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
+    throw StoreErrors::invalidTlsMode(text);
 }

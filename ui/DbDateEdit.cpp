@@ -1,6 +1,6 @@
 #include "ui/DbDateEdit.h"
 
-#include "common/DossavaError.h"
+#include "store/StoreErrors.h"
 
 #include <QRegularExpression>
 
@@ -51,7 +51,7 @@ QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)
     }
     const QDate day = locale.toDate(trimmed, date);
     if (!day.isValid())
-        throw DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw StoreErrors::invalidDateTime(text);
     return QDateTime(day, QTime(0, 0));
 }
 

@@ -4,6 +4,8 @@
 #include "store/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
 
+#include <mysql.h>
+
 #include <QByteArray>
 
 #include <vector>

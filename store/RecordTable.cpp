@@ -1,0 +1,361 @@
+#include "store/RecordTable.h"
+
+#include "store/RowWriter.h"
+#include "store/StoreErrors.h"
+#include "store/StoredValue.h"
+
+#include <algorithm>
+
+namespace {
+
+int columnNamed(const std::vector<ColumnInfo>& columns, const QString& name)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+}
+
+RecordTable::RecordTable(DbConnection& connection, TableSchema schema, QObject* parent)
+    : QObject(parent), connection_(connection), tableName_(std::move(schema.tableName))
+{
+    for (FieldSchema& field : schema.fields) {
+        ownedFields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), field.name, field.kind));
+        fields_.push_back(ownedFields_.back().get());
+        relocates_.push_back(field.relocates);
+        if (!field.staysOnServer)
+            largeObjectsRead_ << field.name;
+    }
+}
+
+RecordTable::~RecordTable()
+{
+    // Whoever listened is being torn down with us.
+    blockSignals(true);
+    close();
+}
+
+Field* RecordTable::findField(const QString& name)
+{
+    for (Field* field : fields_)
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    return nullptr;
+}
+
+// ---- opening and closing --------------------------------------------------
+
+void RecordTable::checkColumns(const std::vector<ColumnInfo>& columns)
+{
+    for (Field* field : fields_) {
+        const int index = columnNamed(columns, field->fieldName());
+        if (index < 0)
+            throw StoreErrors::fieldNotFound(field->fieldName());
+        field->checkColumn(columns[size_t(index)]);
+    }
+}
+
+void RecordTable::bindFields(const std::vector<ColumnInfo>& columns)
+{
+    for (Field* field : fields_) {
+        const int index = columnNamed(columns, field->fieldName());
+        field->bindTo(index, columns[size_t(index)]);
+    }
+}
+
+TableContents RecordTable::readTable()
+{
+    return TableReader(connection_, tableName_)
+        .readAll([this](const auto& columns) { checkColumns(columns); }, largeObjectsRead_);
+}
+
+void RecordTable::open()
+{
+    if (isOpen())
+        return;
+    if (connection_.isOpen())
+        connection_.ensureAlive();
+    else
+        connection_.open();
+    TableContents contents = readTable();
+    columns_ = std::move(contents.columns);
+    rows_ = std::move(contents.rows);
+    bindFields(columns_);
+    buffer_.clear();
+    modified_ = false;
+    state_ = RecordState::Browse;
+    setPosition(rows_.empty() ? -1 : 0, {.bof = true, .eof = rows_.empty()});
+    notifyAll();
+}
+
+void RecordTable::close() noexcept
+{
+    if (!isOpen())
+        return;
+    // A record still being edited is dropped without being stored.
+    state_ = RecordState::Inactive;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    buffer_.clear();
+    modified_ = false;
+    setPosition(-1, {.bof = true, .eof = true});
+    notifyAll();
+}
+
+void RecordTable::checkOpen() const
+{
+    if (!isOpen())
+        throw StoreErrors::closedDataset();
+}
+
+// ---- the current record ---------------------------------------------------
+
+const CellValue* RecordTable::currentValue(int column) const
+{
+    if (isEditing())
+        return &buffer_[size_t(column)];
+    if (current_ < 0)
+        return nullptr;
+    return &rows_[size_t(current_)][size_t(column)];
+}
+
+const Record* RecordTable::rowOnServer() const
+{
+    checkOpen();
+    // A record being added has nothing on the server yet. The row as it was
+    // read, not the edit buffer, is how the server knows it.
+    if (current_ < 0 || state_ == RecordState::Insert)
+        return nullptr;
+    return &rows_[size_t(current_)];
+}
+
+CellValue RecordTable::storedValue(int column) const
+{
+    const Record* row = rowOnServer();
+    return row ? readStoredValue(connection_, tableName_, columns_, *row, column) : CellValue::null();
+}
+
+qint64 RecordTable::storedSize(int column) const
+{
+    const Record* row = rowOnServer();
+    return row ? readStoredSize(connection_, tableName_, columns_, *row, column) : 0;
+}
+
+void RecordTable::setCurrentValue(int fieldIndex, CellValue value)
+{
+    checkOpen();
+    if (!isEditing())
+        throw StoreErrors::notEditing();
+    buffer_[size_t(fields_[size_t(fieldIndex)]->columnIndex())] = std::move(value);
+    modified_ = true;
+    emit fieldChanged(fieldIndex);
+}
+
+// ---- editing and storing --------------------------------------------------
+
+void RecordTable::edit()
+{
+    checkOpen();
+    if (isEditing())
+        return;
+    if (rows_.empty())
+        return insert();
+    buffer_ = rows_[size_t(current_)];
+    modified_ = false;
+    state_ = RecordState::Edit;
+    emit stateChanged();
+}
+
+void RecordTable::insert()
+{
+    checkOpen();
+    leaveEditState();
+    buffer_ = Record(columns_.size());
+    insertPosition_ = current_ < 0 ? 0 : current_;
+    modified_ = false;
+    state_ = RecordState::Insert;
+    // The begin and end marks stay: only opening and moving set or clear them.
+    notifyAll();
+    if (afterInsert_)
+        afterInsert_();
+}
+
+void RecordTable::post()
+{
+    checkOpen();
+    if (!isEditing())
+        return;
+    writePendingEdits();
+    RowWriter writer(connection_, tableName_, columns_);
+    if (state_ == RecordState::Insert) {
+        Record stored = writer.insert(buffer_);
+        rows_.insert(rows_.begin() + insertPosition_, std::move(stored));
+        return finishEditing(insertPosition_);
+    }
+    writer.update(rows_[size_t(current_)], buffer_);
+    rows_[size_t(current_)] = std::move(buffer_);
+    finishEditing(current_);
+}
+
+void RecordTable::cancel()
+{
+    checkOpen();
+    if (isEditing())
+        finishEditing(current_);
+}
+
+void RecordTable::deleteRecord()
+{
+    checkOpen();
+    if (state_ == RecordState::Insert)
+        return cancel();
+    if (rows_.empty())
+        throw StoreErrors::emptyDataset();
+    RowWriter(connection_, tableName_, columns_).remove(rows_[size_t(current_)]);
+    rows_.erase(rows_.begin() + current_);
+    finishEditing(std::min(current_, int(rows_.size()) - 1));
+}
+
+void RecordTable::finishEditing(int row)
+{
+    buffer_.clear();
+    modified_ = false;
+    state_ = RecordState::Browse;
+    setPosition(row, {});
+    notifyAll();
+}
+
+void RecordTable::writePendingEdits()
+{
+    if (isEditing() && pendingEditWriter_)
+        pendingEditWriter_();
+}
+
+void RecordTable::leaveEditState()
+{
+    if (!isEditing())
+        return;
+    writePendingEdits();
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+// ---- re-reading -----------------------------------------------------------
+
+std::vector<int> RecordTable::relocationColumns() const
+{
+    std::vector<int> columns;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (relocates_[i])
+            columns.push_back(fields_[i]->columnIndex());
+    return columns;
+}
+
+Record RecordTable::relocationKey() const
+{
+    Record key;
+    if (current_ < 0)
+        return key;
+    for (int column : relocationColumns())
+        key.push_back(rows_[size_t(current_)][size_t(column)]);
+    return key;
+}
+
+int RecordTable::locate(const Record& key) const
+{
+    if (key.empty())
+        return -1;
+    const std::vector<int> columns = relocationColumns();
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i)
+            same = rows_[row][size_t(columns[i])] == key[i];
+        if (same)
+            return int(row);
+    }
+    return -1;
+}
+
+void RecordTable::refresh()
+{
+    checkOpen();
+    leaveEditState();
+    const Record key = relocationKey();
+    connection_.ensureAlive();
+    // The rows in hand stay until the new ones are all read, so a refresh
+    // that fails leaves the table as it was.
+    TableContents contents = readTable();
+    columns_ = std::move(contents.columns);
+    rows_ = std::move(contents.rows);
+    bindFields(columns_);
+    const int found = locate(key);
+    setPosition(found >= 0 ? found : (rows_.empty() ? -1 : 0), {});
+    notifyAll();
+}
+
+// ---- moving ---------------------------------------------------------------
+
+void RecordTable::first()
+{
+    checkOpen();
+    leaveEditState();
+    setPosition(rows_.empty() ? -1 : 0, {.bof = true});
+    emit recordChanged();
+}
+
+void RecordTable::last()
+{
+    checkOpen();
+    leaveEditState();
+    setPosition(int(rows_.size()) - 1, {.eof = true});
+    emit recordChanged();
+}
+
+void RecordTable::next()
+{
+    checkOpen();
+    leaveEditState();
+    const bool atLast = current_ + 1 >= int(rows_.size());
+    setPosition(atLast ? current_ : current_ + 1, {.eof = atLast});
+    emit recordChanged();
+}
+
+void RecordTable::prior()
+{
+    checkOpen();
+    leaveEditState();
+    const bool atFirst = current_ <= 0;
+    setPosition(atFirst ? current_ : current_ - 1, {.bof = atFirst});
+    emit recordChanged();
+}
+
+void RecordTable::moveTo(int row)
+{
+    checkOpen();
+    const size_t rowsBefore = rows_.size();
+    leaveEditState();
+    // A new record stored on the way takes its place before the rows after it.
+    if (rows_.size() > rowsBefore && row >= insertPosition_)
+        ++row;
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    setPosition(row, {});
+    emit recordChanged();
+}
+
+void RecordTable::setPosition(int row, Marks marks)
+{
+    current_ = row;
+    bof_ = marks.bof;
+    eof_ = marks.eof;
+}
+
+void RecordTable::notifyAll()
+{
+    emit stateChanged();
+    emit recordChanged();
+}

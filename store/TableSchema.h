@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/ColumnInfo.h"
+
+#include <QString>
+
+#include <vector>
+
+// What the program expects of one column of a table it shows.
+struct FieldSchema {
+    QString name;
+    // The kind of values the field gives and takes; the column must be able to hold them.
+    ColumnKind kind = ColumnKind::Unknown;
+    // Part of what finds the current record again when the rows are read anew.
+    bool relocates = false;
+    // A large object the rows are read without: its content is fetched from
+    // the server only when a command needs it. Large objects of the table
+    // that no field names stay there too.
+    bool staysOnServer = false;
+};
+
+// A table as the program shows it: its name and its fields, in order; no
+// other column is reachable through the fields.
+struct TableSchema {
+    QString tableName;
+    std::vector<FieldSchema> fields;
+};
