@@ -1,5 +1,7 @@
 #include "store/DataSource.h"
 
+#include <algorithm>
+
 DataSource::DataSource(DocumentTable& table, QObject* parent)
     : QObject(parent), table_(table)
 {
@@ -14,14 +16,17 @@ DataSource::~DataSource()
     table_.setPendingEditWriter({});
 }
 
-void DataSource::addPendingEditWriter(QObject* control, std::function<void()> writer)
+void DataSource::addLink(Link& link)
 {
-    writers_.push_back({control, std::move(writer)});
+    std::erase_if(links_, [](const QPointer<Link>& known) { return known.isNull(); });
+    links_.emplace_back(&link);
 }
 
 void DataSource::writePendingEdits()
 {
-    for (const PendingEditWriter& writer : writers_)
-        if (writer.control)
-            writer.write();
+    // Called directly rather than through a signal: an invalid text raises,
+    // and the table must see that before it stores or leaves the record.
+    for (const QPointer<Link>& link : links_)
+        if (link)
+            link->commitPendingEdit();
 }

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <vector>
 
 // Links the table to the controls bound to it and to the navigator: it
@@ -16,14 +15,22 @@ class DataSource : public QObject {
     Q_OBJECT
 
 public:
+    // What a control bound to the data source does for it. A link is a child
+    // of its control and is forgotten when the control is destroyed.
+    class Link : public QObject {
+    public:
+        using QObject::QObject;
+        // Writes the control's pending text into its field; raises when the
+        // text is not valid.
+        virtual void commitPendingEdit() = 0;
+    };
+
     explicit DataSource(DocumentTable& table, QObject* parent = nullptr);
     ~DataSource() override;
 
     DocumentTable& table() const { return table_; }
 
-    // `writer` writes the control's pending text into its field; it is
-    // forgotten when `control` is destroyed.
-    void addPendingEditWriter(QObject* control, std::function<void()> writer);
+    void addLink(Link& link);
 
 signals:
     void stateChanged();
@@ -33,11 +40,6 @@ signals:
 private:
     void writePendingEdits();
 
-    struct PendingEditWriter {
-        QPointer<QObject> control;
-        std::function<void()> write;
-    };
-
     DocumentTable& table_;
-    std::vector<PendingEditWriter> writers_;
+    std::vector<QPointer<Link>> links_;
 };

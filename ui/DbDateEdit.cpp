@@ -5,9 +5,11 @@
 #include <QRegularExpression>
 
 DbDateEdit::DbDateEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
-    : DbEdit(dataSource, field, guard, parent)
+    : DbEdit(dataSource, field, guard,
+             {[](const Field& shown) { return toText(shown.asDateTime(), QLocale()); },
+              [](Field& written, const QString& text) { written.setAsDateTime(fromText(text, QLocale())); }},
+             parent)
 {
-    dataLink().start();
 }
 
 QString DbDateEdit::dateFormat(const QLocale& locale)
@@ -53,14 +55,4 @@ QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)
     if (!day.isValid())
         throw StoreErrors::invalidDateTime(text);
     return QDateTime(day, QTime(0, 0));
-}
-
-QString DbDateEdit::textFromField(const Field& field) const
-{
-    return toText(field.asDateTime(), QLocale());
-}
-
-void DbDateEdit::writeTextToField(Field& field, const QString& text) const
-{
-    field.setAsDateTime(fromText(text, QLocale()));
 }

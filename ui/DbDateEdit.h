@@ -18,8 +18,4 @@ public:
     static QString toText(const QDateTime& value, const QLocale& locale);
     // An invalid QDateTime for empty text; raises for text that is no date.
     static QDateTime fromText(const QString& text, const QLocale& locale);
-
-protected:
-    QString textFromField(const Field& field) const override;
-    void writeTextToField(Field& field, const QString& text) const override;
 };

@@ -1,15 +1,16 @@
 #include "ui/DbEdit.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 DbEdit::DbEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
-    : QLineEdit(parent)
+    : DbEdit(dataSource, field, guard, {}, parent)
 {
-    link_ = new FieldDataLink(dataSource, field, guard, *this,
-                              {[this, &field] { setText(textFromField(field)); },
-                               [this, &field] { writeTextToField(field, text()); },
-                               [this](bool readOnly) { setReadOnly(readOnly); }});
+}
+
+DbEdit::DbEdit(DataSource& dataSource, Field& field, EventGuard& guard, FieldDataLink::Conversion conversion,
+               QWidget* parent)
+    : QLineEdit(parent), link_(new FieldDataLink(dataSource, field, guard, *this, std::move(conversion)))
+{
     connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const int cursor = cursorPosition();
         link_->userEdited([this, typed, cursor] {
@@ -17,30 +18,10 @@ DbEdit::DbEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget*
             setCursorPosition(cursor);
         });
     });
-    link_->start();
-}
-
-QString DbEdit::textFromField(const Field& field) const
-{
-    return field.asString();
-}
-
-void DbEdit::writeTextToField(Field& field, const QString& text) const
-{
-    field.setAsString(text);
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* event)
 {
     link_->keyAboutToBeHandled(*event);
     QLineEdit::keyPressEvent(event);
-}
-
-void DbEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Only a move to another control of the window counts, not a dialog or
-    // another application taking the focus.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        link_->commitOnFocusLoss();
 }

@@ -14,13 +14,11 @@ public:
     FieldDataLink& dataLink() { return *link_; }
 
 protected:
-    // How the field's value reads in the box and how the box's text is
-    // written back; the date box overrides both.
-    virtual QString textFromField(const Field& field) const;
-    virtual void writeTextToField(Field& field, const QString& text) const;
+    // For a box that shows its field's value in its own way (the date box).
+    DbEdit(DataSource& dataSource, Field& field, EventGuard& guard, FieldDataLink::Conversion conversion,
+           QWidget* parent);
 
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     FieldDataLink* link_ = nullptr;

@@ -13,43 +13,26 @@ DbMemo::DbMemo(DataSource& dataSource, Field& field, EventGuard& guard, QWidget*
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     link_ = new FieldDataLink(dataSource, field, guard, *this,
-                              {[this, &field] { showFieldText(field); },
-                               [this, &field] { writeFieldText(field); },
-                               [this](bool readOnly) { setReadOnly(readOnly); }});
+                              {.toField = [this](Field& written, const QString& text) { writeFieldText(written, text); }});
+    // The link ignores the changes it makes itself: showing the field's value
+    // and putting the user's text back.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (showing_)
-            return;
         const QString typed = toPlainText();
         const int cursor = textCursor().position();
         link_->userEdited([this, typed, cursor] {
-            showText(typed);
+            setPlainText(typed);
             QTextCursor restored = textCursor();
             restored.setPosition(cursor);
             setTextCursor(restored);
         });
     });
-    link_->start();
 }
 
-void DbMemo::showText(const QString& text)
-{
-    showing_ = true;
-    setPlainText(text);
-    showing_ = false;
-}
-
-void DbMemo::showFieldText(const Field& field)
-{
-    showText(field.asString());
-    shownFieldText_ = toPlainText();
-}
-
-void DbMemo::writeFieldText(Field& field)
+void DbMemo::writeFieldText(Field& field, const QString& text) const
 {
     // Showing a value evens out its line breaks; text the user brought back
     // to what was shown must not rewrite the stored bytes on that account.
-    const QString text = toPlainText();
-    if (text == shownFieldText_)
+    if (text == link_->shownText())
         return;
     field.setAsString(withStoredLineBreaks(text, field.asString()));
 }
@@ -72,11 +55,4 @@ void DbMemo::keyPressEvent(QKeyEvent* event)
     }
     link_->keyAboutToBeHandled(*event);
     QPlainTextEdit::keyPressEvent(event);
-}
-
-void DbMemo::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        link_->commitOnFocusLoss();
 }

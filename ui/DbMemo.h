@@ -17,14 +17,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void showText(const QString& text);
-    void showFieldText(const Field& field);
-    void writeFieldText(Field& field);
+    void writeFieldText(Field& field, const QString& text) const;
 
     FieldDataLink* link_ = nullptr;
-    bool showing_ = false;
-    QString shownFieldText_;
 };

@@ -5,6 +5,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/NavigatorAccessible.h"
 #include "ui/NavigatorIcons.h"
+#include "ui/UiTexts.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -127,7 +128,7 @@ void DbNavigator::perform(Button which)
 
 void DbNavigator::deleteAfterConfirmation()
 {
-    if (dialogs_.confirm(QStringLiteral("Delete record?")))
+    if (dialogs_.confirm(UiTexts::deleteRecordQuestion()))
         table_.deleteRecord();
 }
 

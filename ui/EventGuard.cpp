@@ -1,6 +1,7 @@
 #include "ui/EventGuard.h"
 
 #include "common/DossavaError.h"
+#include "ui/UiTexts.h"
 
 QString errorBoxText(const QString& message)
 {
@@ -20,7 +21,7 @@ bool EventGuard::run(const std::function<void()>& handler) noexcept
     } catch (const std::exception& error) {
         message = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        message = QStringLiteral("Error desconocido");
+        message = UiTexts::unknownError();
     }
     try {
         dialogs_.showError(errorBoxText(message));

@@ -1,5 +1,6 @@
 #include "ui/FieldDataLink.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -16,38 +17,45 @@ bool deletesCutsOrPastes(const QKeyEvent& event)
     return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
 }
 
+// Only a move to another control of the window counts, not a dialog or
+// another application taking the focus, nor a context menu opening.
+bool movesToAnotherControl(const QFocusEvent& event)
+{
+    return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
+}
+
 }
 
 FieldDataLink::FieldDataLink(DataSource& dataSource, Field& field, EventGuard& guard, QWidget& control,
-                             ControlHooks hooks)
-    : QObject(&control), dataSource_(dataSource), field_(field), guard_(guard), control_(control),
-      hooks_(std::move(hooks))
+                             Conversion conversion)
+    : Link(&control), dataSource_(dataSource), field_(field), guard_(guard), control_(control),
+      conversion_(std::move(conversion)), textProperty_(control.metaObject()->userProperty()),
+      readOnlyProperty_(control.metaObject()->property(control.metaObject()->indexOfProperty("readOnly")))
 {
+    Q_ASSERT(textProperty_.isWritable() && readOnlyProperty_.isWritable());
     connect(&dataSource_, &DataSource::recordChanged, this, &FieldDataLink::reset);
     connect(&dataSource_, &DataSource::stateChanged, this, &FieldDataLink::updateReadOnly);
     connect(&dataSource_, &DataSource::fieldChanged, this, [this](int fieldIndex) {
         if (fieldIndex == field_.fieldIndex())
             reset();
     });
-    dataSource_.addPendingEditWriter(this, [this] { commitPendingEdit(); });
-}
-
-void FieldDataLink::start()
-{
+    dataSource_.addLink(*this);
+    control_.installEventFilter(this);
     updateReadOnly();
     reset();
 }
 
 void FieldDataLink::updateReadOnly()
 {
-    hooks_.setReadOnly(!table().isOpen());
+    readOnlyProperty_.write(&control_, !table().isOpen());
 }
 
 void FieldDataLink::reset()
 {
     modified_ = false;
     reloading_ = true;
-    hooks_.showFieldValue();
+    textProperty_.write(&control_, conversion_.toText(field_));
+    shownText_ = textProperty_.read(&control_).toString();
     reloading_ = false;
 }
 
@@ -78,9 +86,21 @@ void FieldDataLink::commitPendingEdit()
 {
     if (!modified_)
         return;
-    hooks_.writeTextToField();
+    conversion_.toField(field_, textProperty_.read(&control_).toString());
     // Writing the field reloads the control with the value as stored.
     modified_ = false;
+}
+
+bool FieldDataLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &control_ || event->type() != QEvent::FocusOut)
+        return false;
+    // The control finishes its own focus-out first, as it did before any
+    // error box for the pending text is shown.
+    watched->event(event);
+    if (movesToAnotherControl(*static_cast<QFocusEvent*>(event)))
+        commitOnFocusLoss();
+    return true;
 }
 
 void FieldDataLink::commitOnFocusLoss()

@@ -1,6 +1,6 @@
 #include "ui/FileDropTarget.h"
 
-#include "common/DossavaError.h"
+#include "ui/UiTexts.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -45,16 +45,14 @@ QString singleDroppedFile(const QList<QUrl>& urls)
     if (urls.size() != 1) {
         QStringList names;
         for (const QUrl& url : urls)
-            names << QStringLiteral("«%1»").arg(shownName(url));
-        throw DossavaError(QStringLiteral("Solo se puede adjuntar un fichero cada vez, y se han soltado %1: %2.")
-                               .arg(urls.size())
-                               .arg(names.join(QStringLiteral(", "))));
+            names << shownName(url);
+        throw UiTexts::severalFilesDropped(names);
     }
     const QUrl& url = urls.front();
     if (!url.isLocalFile())
-        throw DossavaError(QStringLiteral("«%1» no es un fichero de este ordenador.").arg(shownName(url)));
+        throw UiTexts::notALocalFile(shownName(url));
     const QString path = url.toLocalFile();
     if (QFileInfo(path).isDir())
-        throw DossavaError(QStringLiteral("«%1» es una carpeta, no un fichero.").arg(shownName(url)));
+        throw UiTexts::droppedFolder(shownName(url));
     return path;
 }

@@ -1,5 +1,7 @@
 #include "ui/FindBox.h"
 
+#include "ui/UiTexts.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -97,7 +99,7 @@ void FindBox::hideEvent(QHideEvent* event)
 
 void FindBox::showNotFound(const QString& text)
 {
-    resultLine->setText(QStringLiteral("No se ha encontrado «%1».").arg(text));
+    resultLine->setText(UiTexts::notFound(text));
 }
 
 void FindBox::clearResult()

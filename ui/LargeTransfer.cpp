@@ -1,6 +1,6 @@
 #include "ui/LargeTransfer.h"
 
-#include "ui/ApplicationTitle.h"
+#include "ui/UiTexts.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -9,7 +9,7 @@ QProgressDialog* newTransferBox(QWidget* window, const QString& objectName)
 {
     auto* box = new QProgressDialog(window);
     box->setObjectName(objectName);
-    box->setWindowTitle(applicationTitle);
+    box->setWindowTitle(UiTexts::applicationTitle());
     box->setWindowModality(Qt::WindowModal);
     box->setCancelButton(nullptr);
     box->setMinimumDuration(0);

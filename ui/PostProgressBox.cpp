@@ -1,8 +1,8 @@
 #include "ui/PostProgressBox.h"
 
 #include "ui/LargeTransfer.h"
+#include "ui/UiTexts.h"
 
-#include <QLocale>
 #include <QProgressDialog>
 
 namespace {
@@ -45,9 +45,7 @@ void PostProgressBox::advanced(qint64 sentBytes)
 
 void PostProgressBox::showSent(qint64 sentBytes)
 {
-    const QLocale locale;
-    box_->setLabelText(QStringLiteral("Guardando el fichero adjunto…\n%1 de %2")
-                           .arg(locale.formattedDataSize(sentBytes), locale.formattedDataSize(total_)));
+    box_->setLabelText(UiTexts::postingAttachment(sentBytes, total_));
     box_->setValue(inKib(sentBytes));
 }
 

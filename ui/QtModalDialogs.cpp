@@ -1,25 +1,25 @@
 #include "ui/QtModalDialogs.h"
 
-#include "ui/ApplicationTitle.h"
+#include "ui/UiTexts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
 void QtModalDialogs::showError(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::Critical, UiTexts::applicationTitle(), text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void QtModalDialogs::showInformation(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::Information, UiTexts::informationCaption(), text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool QtModalDialogs::confirm(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question, QMessageBox::Ok | QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Question, UiTexts::confirmCaption(), question, QMessageBox::Ok | QMessageBox::Cancel,
                     parent_);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);

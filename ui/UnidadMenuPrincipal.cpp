@@ -4,7 +4,6 @@
 #include "config/IntegerText.h"
 #include "config/LeerValorIni.h"
 #include "store/StoreErrors.h"
-#include "ui/ApplicationTitle.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -14,6 +13,7 @@
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
 #include "ui/LargeTransfer.h"
+#include "ui/UiTexts.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,7 +33,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     : QWidget(parent), dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
-    setWindowTitle(applicationTitle);
+    setWindowTitle(UiTexts::applicationTitle());
     // Metric-compatible with Arial, the closest match here to the 8-point
     // sans-serif the layout was drawn for; every text fits its control.
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
@@ -229,7 +229,7 @@ void TformMenuPrincipal::bDescargarFicheroClick()
         return;
     QByteArray content;
     {
-        const BusyIndicator busy(this, QStringLiteral("Descargando el fichero adjunto…"), size > largeTransferBytes);
+        const BusyIndicator busy(this, UiTexts::downloadingAttachment(), size > largeTransferBytes);
         content = attachment.asBytes();
         // Removed by someone else while the dialog was open: nothing to write.
         if (!content.isEmpty())
@@ -241,5 +241,5 @@ void TformMenuPrincipal::bDescargarFicheroClick()
 
 void TformMenuPrincipal::showNoAttachment()
 {
-    dialogs_.showInformation(QStringLiteral("Este registro no tiene fichero asignado."));
+    dialogs_.showInformation(UiTexts::noAttachment());
 }

@@ -1,0 +1,74 @@
+#include "ui/UiTexts.h"
+
+#include <QLocale>
+
+namespace UiTexts {
+
+QString applicationTitle()
+{
+    return QStringLiteral("Velorin Dossava");
+}
+
+QString informationCaption()
+{
+    return QStringLiteral("Information");
+}
+
+QString confirmCaption()
+{
+    return QStringLiteral("Confirm");
+}
+
+QString deleteRecordQuestion()
+{
+    return QStringLiteral("Delete record?");
+}
+
+QString noAttachment()
+{
+    return QStringLiteral("Este registro no tiene fichero asignado.");
+}
+
+QString notFound(const QString& searchedText)
+{
+    return QStringLiteral("No se ha encontrado «%1».").arg(searchedText);
+}
+
+QString postingAttachment(qint64 sentBytes, qint64 totalBytes)
+{
+    const QLocale locale;
+    return QStringLiteral("Guardando el fichero adjunto…\n%1 de %2")
+        .arg(locale.formattedDataSize(sentBytes), locale.formattedDataSize(totalBytes));
+}
+
+QString downloadingAttachment()
+{
+    return QStringLiteral("Descargando el fichero adjunto…");
+}
+
+QString unknownError()
+{
+    return QStringLiteral("Error desconocido");
+}
+
+DossavaError severalFilesDropped(const QStringList& shownNames)
+{
+    QStringList quoted;
+    for (const QString& name : shownNames)
+        quoted << QStringLiteral("«%1»").arg(name);
+    return DossavaError(QStringLiteral("Solo se puede adjuntar un fichero cada vez, y se han soltado %1: %2.")
+                            .arg(shownNames.size())
+                            .arg(quoted.join(QStringLiteral(", "))));
+}
+
+DossavaError notALocalFile(const QString& shownName)
+{
+    return DossavaError(QStringLiteral("«%1» no es un fichero de este ordenador.").arg(shownName));
+}
+
+DossavaError droppedFolder(const QString& shownName)
+{
+    return DossavaError(QStringLiteral("«%1» es una carpeta, no un fichero.").arg(shownName));
+}
+
+}

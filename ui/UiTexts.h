@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/DossavaError.h"
+
+#include <QString>
+#include <QStringList>
+
+// Every message, question, box caption and progress text the window shows,
+// each worded once. The window's own labels, button captions and accessible
+// names stay beside the layout that places them.
+namespace UiTexts {
+
+// The program's title: the main window's caption, the error box's and the
+// transfer boxes'.
+QString applicationTitle();
+QString informationCaption();
+QString confirmCaption();
+
+QString deleteRecordQuestion();
+QString noAttachment();
+QString notFound(const QString& searchedText);
+QString postingAttachment(qint64 sentBytes, qint64 totalBytes);
+QString downloadingAttachment();
+// For an exception that carries no message of its own.
+QString unknownError();
+
+// What a file dropped on the window can be refused for.
+DossavaError severalFilesDropped(const QStringList& shownNames);
+DossavaError notALocalFile(const QString& shownName);
+DossavaError droppedFolder(const QString& shownName);
+
+}
