@@ -16,11 +16,6 @@ SqlParameter RowWriter::parameter(int column, const CellValue& value) const
     return {value, columns_[size_t(column)].isBinary()};
 }
 
-QByteArray RowWriter::whereClause(const Record& original, std::vector<SqlParameter>& parameters) const
-{
-    return rowMatch(columns_, original, parameters);
-}
-
 void RowWriter::checkSize(const std::vector<SqlParameter>& parameters) const
 {
     // The server takes a streamed value of up to max_allowed_packet bytes and
@@ -70,7 +65,7 @@ QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vecto
     for (size_t i = 0; i < columns_.size(); ++i)
         keySent = keySent && (!columns_[i].isPrimaryKey || !located[i].isNull);
     if (keySent)
-        return whereClause(located, parameters);
+        return rowMatch(columns_, located, parameters);
 
     // Otherwise by the values sent, the unsent ones holding defaults unknown
     // here; large objects are left out, as comparing them reads every one.
@@ -136,7 +131,7 @@ void RowWriter::update(const Record& original, const Record& values)
     }
     if (assignments.isEmpty())
         return;
-    const QByteArray where = whereClause(original, parameters);
+    const QByteArray where = rowMatch(columns_, original, parameters);
     checkSize(parameters);
     connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where,
@@ -150,7 +145,7 @@ void RowWriter::update(const Record& original, const Record& values)
 void RowWriter::remove(const Record& original)
 {
     std::vector<SqlParameter> parameters;
-    const QByteArray where = whereClause(original, parameters);
+    const QByteArray where = rowMatch(columns_, original, parameters);
     connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "DELETE FROM " + quotedTable_ + where);
     statement.execute(parameters);

@@ -25,7 +25,6 @@ public:
 
 private:
     SqlParameter parameter(int column, const CellValue& value) const;
-    QByteArray whereClause(const Record& original, std::vector<SqlParameter>& parameters) const;
     void checkSize(const std::vector<SqlParameter>& parameters) const;
     QByteArray newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const;
     Record readBack(const Record& sent, quint64 insertId);
