@@ -1,7 +1,7 @@
 // "Abrir fichero" through the real window and server: the private copy it
 // writes, what it refuses to hand to the desktop, and the start-up clean-up
-// of old copies. The desktop is a recording stand-in, except in one test
-// that goes through QDesktopServices to an xdg-open of the test's own.
+// of old copies. The desktop is a recording stand-in here;
+// tst_desktophandover goes through QDesktopServices to an xdg-open.
 #include "WindowFixture.h"
 
 #include "ui/DbEdit.h"
@@ -35,7 +35,6 @@ private slots:
     void foldersNotOursAreRefused();
     void noApplicationForTheType();
     void ctrlOOpens();
-    void handsOverThroughXdgOpen();
     void oldCopiesRemovedAtStartUp();
 
 private:
@@ -160,13 +159,13 @@ void tst_OpenAttachment::refusesWhatCouldRun_data()
 
     QTest::newRow("launcher") << "C:\\informe.desktop" << launcher << "application/x-desktop";
     QTest::newRow("launcher named as text") << "/tmp/leeme.txt" << launcher << "application/x-desktop";
-    QTest::newRow("ELF binary") << "/usr/bin/informe" << elf << "application/x-sharedlib";
+    QTest::newRow("ELF binary") << "/usr/bin/informe" << elf << "application/x-executable";
     QTest::newRow("shell script named .pdf") << "C:\\informe.pdf" << QByteArray("#!/bin/sh\nrm -rf ~\n")
                                              << "application/x-shellscript";
     QTest::newRow("PE program") << "C:\\setup.exe" << pe << "application/x-ms-dos-executable";
     QTest::newRow("PE program named .jpg") << "C:\\foto.jpg" << pe << "application/x-ms-dos-executable";
     // Inherits from application/x-executable.
-    QTest::newRow("python script") << "/tmp/calculo.py" << QByteArray("print('hola')\n") << "text/x-python3";
+    QTest::newRow("python script") << "/tmp/calculo.py" << QByteArray("print('hola')\n") << "text/x-python";
 }
 
 void tst_OpenAttachment::refusesWhatCouldRun()
@@ -327,31 +326,6 @@ void tst_OpenAttachment::ctrlOOpens()
     }
     QCOMPARE(desktop.contents.last(), QByteArray("contenido"));
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
-}
-
-void tst_OpenAttachment::handsOverThroughXdgOpen()
-{
-    // The real opener: QDesktopServices runs the first xdg-open on PATH, here
-    // one that records the address it was given and the file's bytes.
-    QTemporaryDir bin;
-    const QString log = bin.filePath(QStringLiteral("abierto"));
-    const QString script = writeFile(bin, QStringLiteral("xdg-open"),
-                                     "#!/bin/sh\nf=${1#file://}\ncat \"$f\" > '" + QFile::encodeName(log) +
-                                         ".tmp'\necho \"$1\" >> '" + QFile::encodeName(log) + ".tmp'\nmv '" +
-                                         QFile::encodeName(log) + ".tmp' '" + QFile::encodeName(log) + "'\n");
-    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-    WindowFixture fixture(1);
-    storeAttachment(fixture, QStringLiteral("C:\\notas.txt"), "texto guardado\n");
-
-    fixture.window->bAbrirFichero->click();
-
-    qputenv("PATH", path);
-    QVERIFY(fixture.dialogs.shown.empty());
-    QTRY_VERIFY(QFileInfo::exists(log));
-    const QString copy = cache_.filePath(QStringLiteral("dossava/abiertos/registro-1/notas.txt"));
-    QCOMPARE(fileContent(log), "texto guardado\n" + QUrl::fromLocalFile(copy).toEncoded() + '\n');
 }
 
 void tst_OpenAttachment::oldCopiesRemovedAtStartUp()
