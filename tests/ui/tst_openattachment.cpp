@@ -66,20 +66,6 @@ mode_t modeOf(const QString& path)
     return status.st_mode;
 }
 
-QByteArray everyByteValue()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    return bytes;
-}
-
-QByteArray fileContent(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Stores an attachment on the first row with the admin connection, as
 // another user would, and re-reads the table.
 void storeAttachment(WindowFixture& fixture, const QString& path, const QByteArray& content)
@@ -263,7 +249,7 @@ void tst_OpenAttachment::plantedLinkIsNotFollowed()
     fixture.window->bAbrirFichero->click();
 
     QVERIFY(fixture.dialogs.shown.empty());
-    QCOMPARE(fileContent(victim), QByteArray("no tocar"));
+    QCOMPARE(readFile(victim), QByteArray("no tocar"));
     QCOMPARE(modeOf(copy), mode_t(S_IFREG | 0400));
     QCOMPARE(desktop.contents.last(), QByteArray("contenido"));
 }
