@@ -17,6 +17,13 @@ DossavaError notAttachable(const QString& path)
     return DossavaError(QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path));
 }
 
+DossavaError notPrivateFolder(const QString& path)
+{
+    return DossavaError(
+        QStringLiteral("La carpeta '%1' no es una carpeta privada de este usuario: no se deja ninguna copia en ella.")
+            .arg(path));
+}
+
 DossavaError streamRead()
 {
     return DossavaError(QStringLiteral("Stream read error"));

@@ -10,6 +10,8 @@ DossavaError cannotOpen(const QString& path);
 DossavaError cannotCreate(const QString& path);
 // A device, FIFO, socket or folder offered as an attachment.
 DossavaError notAttachable(const QString& path);
+// A folder the program keeps files in that is a link, or someone else's.
+DossavaError notPrivateFolder(const QString& path);
 DossavaError streamRead();
 DossavaError streamWrite();
 

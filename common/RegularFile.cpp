@@ -1,5 +1,7 @@
 #include "common/RegularFile.h"
 
+#include "common/FileDescriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -10,22 +12,6 @@
 namespace RegularFile {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Opening a socket, or a device whose driver is absent, fails with these:
 // something is there, but it is not a file.

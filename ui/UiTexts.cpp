@@ -51,6 +51,18 @@ QString unknownError()
     return QStringLiteral("Error desconocido");
 }
 
+DossavaError refusedToOpen(const QString& fileName, const QString& type)
+{
+    return DossavaError(QStringLiteral("Por seguridad no se abre '%1' (%2); use Descargar fichero para guardarlo.")
+                            .arg(fileName, type));
+}
+
+DossavaError noApplicationFor(const QString& fileName)
+{
+    return DossavaError(
+        QStringLiteral("No se ha podido abrir '%1': no hay ninguna aplicación para este tipo de fichero.").arg(fileName));
+}
+
 DossavaError severalFilesDropped(const QStringList& shownNames)
 {
     QStringList quoted;

@@ -24,6 +24,10 @@ QString downloadingAttachment();
 // For an exception that carries no message of its own.
 QString unknownError();
 
+// Why "Abrir fichero" did not hand a file to the desktop.
+DossavaError refusedToOpen(const QString& fileName, const QString& type);
+DossavaError noApplicationFor(const QString& fileName);
+
 // What a file dropped on the window can be refused for.
 DossavaError severalFilesDropped(const QStringList& shownNames);
 DossavaError notALocalFile(const QString& shownName);

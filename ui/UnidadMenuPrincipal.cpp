@@ -1,10 +1,13 @@
 #include "ui/UnidadMenuPrincipal.h"
 
 #include "common/AttachmentFile.h"
+#include "common/OpenedCopies.h"
+#include "common/SafeFileName.h"
 #include "config/IntegerText.h"
 #include "config/LeerValorIni.h"
 #include "store/StoreErrors.h"
-#include "ui/BusyIndicator.h"
+#include "ui/AttachmentOpening.h"
+#include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -12,7 +15,6 @@
 #include "ui/DbNavigator.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
-#include "ui/LargeTransfer.h"
 #include "ui/UiTexts.h"
 
 #include <QGuiApplication>
@@ -26,6 +28,9 @@ namespace {
 constexpr QSize clientSize(511, 228);
 constexpr int navigatorHeight = 25;
 const QString section = QStringLiteral("BD");
+// Long enough to read an attachment at leisure, short enough that the copies
+// do not pile up.
+constexpr int openedCopyDays = 7;
 
 }
 
@@ -42,6 +47,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
     dbConexion.setTransferObserver(&postProgress);
+    OpenedCopies::removeWrittenBefore(QDateTime::currentDateTime().addDays(-openedCopyDays));
     guard_.run([this] { FormCreate(); });
 }
 
@@ -86,6 +92,13 @@ void TformMenuPrincipal::createControls()
     bDescargarFichero = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
                                   &TformMenuPrincipal::bDescargarFicheroClick);
     bDescargarFichero->setObjectName(QStringLiteral("bDescargarFichero"));
+    // In the room the design leaves before "&Cerrar", with the same gaps.
+    bAbrirFichero = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
+                              &TformMenuPrincipal::bAbrirFicheroClick);
+    bAbrirFichero->setObjectName(QStringLiteral("bAbrirFichero"));
+    bAbrirFichero->setAccessibleName(QStringLiteral("Abrir fichero"));
+    bAbrirFichero->setAccessibleDescription(
+        QStringLiteral("Abre una copia del fichero adjunto con la aplicación del escritorio (Ctrl+O)"));
     Button3 = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
     Button3->setObjectName(QStringLiteral("Button3"));
 
@@ -93,6 +106,8 @@ void TformMenuPrincipal::createControls()
     // focus is, except in the remarks memo, which keeps Esc for itself.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, bAbrirFichero, &QPushButton::animateClick);
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
@@ -123,8 +138,8 @@ QLabel* TformMenuPrincipal::addLabel(const QString& text, const QRect& designGeo
 
 void TformMenuPrincipal::setTabOrder()
 {
-    QWidget* order[] = {DBEdit1, DBEdit2, DBMemo1, bInsertarFichero, bEliminarFichero, bDescargarFichero, Button3,
-                        DBNavigator1};
+    QWidget* order[] = {DBEdit1, DBEdit2, DBMemo1, bInsertarFichero, bEliminarFichero, bDescargarFichero, bAbrirFichero,
+                        Button3, DBNavigator1};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
     DBEdit1->setFocus();
@@ -217,26 +232,43 @@ void TformMenuPrincipal::bEliminarFicheroClick()
 
 void TformMenuPrincipal::bDescargarFicheroClick()
 {
-    Field& attachment = tTabla.tTablaficherocontenido;
     // Only the size is asked for now: the file itself is read from the server
     // once a target has been chosen, and held only while it is written.
-    const qint64 size = attachment.dataSize();
+    const qint64 size = attachmentSizeOrNotice();
     if (size == 0)
-        return showNoAttachment();
+        return;
     const QString fileName = AttachmentFile::fileNamePart(tTabla.tTablaficherorutafisica.asString());
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    QByteArray content;
-    {
-        const BusyIndicator busy(this, UiTexts::downloadingAttachment(), size > largeTransferBytes);
-        content = attachment.asBytes();
-        // Removed by someone else while the dialog was open: nothing to write.
-        if (!content.isEmpty())
-            AttachmentFile::write(*target, content);
-    }
-    if (content.isEmpty())
+    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(*target, content); };
+    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, write))
         showNoAttachment();
+}
+
+void TformMenuPrincipal::bAbrirFicheroClick()
+{
+    const qint64 size = attachmentSizeOrNotice();
+    if (size == 0)
+        return;
+    const QString fileName = safeFileName(tTabla.tTablaficherorutafisica.asString());
+    const QString entryFolder = AttachmentOpening::entryFolder(tTabla.tTablacodigo.asString());
+    QString copy;
+    const auto store = [&](const QByteArray& content) {
+        copy = AttachmentOpening::privateCopy(entryFolder, fileName, content);
+    };
+    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, store))
+        return showNoAttachment();
+    if (!desktopOpener(QUrl::fromLocalFile(copy)))
+        throw UiTexts::noApplicationFor(fileName);
+}
+
+qint64 TformMenuPrincipal::attachmentSizeOrNotice()
+{
+    const qint64 size = tTabla.tTablaficherocontenido.dataSize();
+    if (size == 0)
+        showNoAttachment();
+    return size;
 }
 
 void TformMenuPrincipal::showNoAttachment()

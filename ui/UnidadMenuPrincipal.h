@@ -3,6 +3,7 @@
 #include "store/DataSource.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
+#include "ui/DesktopOpener.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 #include "ui/PostProgressBox.h"
@@ -47,9 +48,12 @@ public:
     QPushButton* bInsertarFichero = nullptr;
     QPushButton* bEliminarFichero = nullptr;
     QPushButton* bDescargarFichero = nullptr;
+    QPushButton* bAbrirFichero = nullptr;
     QPushButton* Button3 = nullptr;
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
+    // What "Abrir fichero" hands the private copy to.
+    DesktopOpener desktopOpener = &openWithDesktop;
 
     // Event handlers.
     void FormCreate();
@@ -58,6 +62,8 @@ public:
     void bInsertarFicheroClick();
     void bEliminarFicheroClick();
     void bDescargarFicheroClick();
+    // Shows the attachment in the desktop's application for its type.
+    void bAbrirFicheroClick();
     // A file dropped on the window is attached as "Añadir fichero" would.
     void FormDragDrop(const QList<QUrl>& urls);
 
@@ -71,6 +77,7 @@ private:
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     void editStep();
     void attachFile(const QString& path);
+    qint64 attachmentSizeOrNotice();
     void showNoAttachment();
 
     ModalDialogs& dialogs_;

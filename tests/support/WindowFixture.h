@@ -22,6 +22,22 @@ inline QString writeFile(const QTemporaryDir& folder, const QString& name, const
     return path;
 }
 
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every byte value once, in order: content no text conversion leaves alone.
+inline QByteArray everyByteValue()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
 // A settings file in a scratch folder.
 inline QString writeSettingsFile(const QTemporaryDir& folder, const QByteArray& contents)
 {

@@ -52,20 +52,6 @@ private slots:
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray everyByteValue()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    return bytes;
-}
-
 // The kernel refuses, with EFBIG, to let a file grow past the limit: the
 // write fails part-way, as on a full disk.
 void limitFileSize(qint64 bytes)

@@ -273,6 +273,7 @@ void tst_MainWindow::layout_data()
     QTest::newRow("attach") << "bInsertarFichero" << QRect(67, 195, 93, 25) << "Añadir fichero";
     QTest::newRow("remove") << "bEliminarFichero" << QRect(163, 195, 95, 25) << "Eliminar fichero";
     QTest::newRow("download") << "bDescargarFichero" << QRect(261, 195, 95, 25) << "Descargar fichero";
+    QTest::newRow("open") << "bAbrirFichero" << QRect(359, 195, 67, 25) << "Abrir fichero";
     QTest::newRow("close") << "Button3" << QRect(429, 195, 75, 25) << "&Cerrar";
 }
 
@@ -320,7 +321,8 @@ void tst_MainWindow::tabOrderAndInitialFocus()
     TformMenuPrincipal& window = *fixture.window;
     QCOMPARE(QApplication::focusWidget(), window.DBEdit1);
     const QList<QWidget*> order = {window.DBEdit2, window.DBMemo1, window.bInsertarFichero, window.bEliminarFichero,
-                                   window.bDescargarFichero, window.Button3, window.DBNavigator1, window.DBEdit1};
+                                   window.bDescargarFichero, window.bAbrirFichero, window.Button3,
+                                   window.DBNavigator1, window.DBEdit1};
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);

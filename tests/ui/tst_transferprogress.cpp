@@ -1,4 +1,4 @@
-// What the window shows while a large attachment is stored or downloaded,
+// What the window shows while a large attachment is stored, downloaded or opened,
 // sampled by a timer that runs whenever the window lets events through.
 #include "WindowFixture.h"
 
@@ -127,23 +127,34 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator_data()
 {
     // After Actualizar the file is on the server only, and reading it is the long part.
     QTest::addColumn<bool>("refreshFirst");
-    QTest::newRow("stored in this session") << false;
-    QTest::newRow("kept on the server") << true;
+    // "Abrir fichero" reads the file the same way, for its private copy.
+    QTest::addColumn<bool>("open");
+    QTest::newRow("stored in this session") << false << false;
+    QTest::newRow("kept on the server") << true << false;
+    QTest::newRow("opened, kept on the server") << true << true;
 }
 
 void tst_TransferProgress::largeDownloadShowsBusyIndicator()
 {
     QFETCH(bool, refreshFirst);
+    QFETCH(bool, open);
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     WindowFixture fixture(1);
     fixture.showAndActivate();
     const QByteArray content(9 * mib, 'y');
     attachAndPost(fixture, content);
     if (refreshFirst)
         fixture.window->DBNavigator1->button(DbNavigator::Refresh)->click();
-    const QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
+    QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
     fixture.dialogs.filesToSave.push_back(target);
+    fixture.window->desktopOpener = [&target](const QUrl& url) {
+        target = url.toLocalFile();
+        return true;
+    };
     BoxSampler sampler(fixture.window.get(), QStringLiteral("BusyIndicator"));
-    fixture.window->bDescargarFichero->click();
+    (open ? fixture.window->bAbrirFichero : fixture.window->bDescargarFichero)->click();
+    QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
     QCOMPARE(QFileInfo(target).size(), content.size());
     QCOMPARE(sampler.samples.size(), size_t(1));
     QVERIFY(sampler.samples[0].visible && sampler.samples[0].windowModal && !sampler.samples[0].hasCancel);

@@ -1,0 +1,8 @@
+#include "ui/DesktopOpener.h"
+
+#include <QDesktopServices>
+
+bool openWithDesktop(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
