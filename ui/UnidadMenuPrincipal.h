@@ -72,6 +72,7 @@ private:
     void editStep();
     void attachFile(const QString& path);
     void showNoAttachment();
+    bool mayOverwrite(const QStringList& fieldNames);
 
     ModalDialogs& dialogs_;
     EventGuard guard_;
