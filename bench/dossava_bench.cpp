@@ -85,7 +85,7 @@ int runAll(const Options& options)
         settle();
         measureRefreshMemory(run);
     }
-    if (wants('4') || wants('5')) {
+    if (wants('4') || wants('5') || wants('9')) {
         const NewDocument document = newDocument(options.postMib * 1024 * 1024);
         DocumentTable table(open.connection);
         table.setAfterInsert(stampCreationDate);
@@ -95,6 +95,8 @@ int runAll(const Options& options)
             measurePost(run, table, document);
         if (wants('5'))
             measureDownload(run, table, document);
+        if (wants('9'))
+            measureEditPost(run, table);
     }
     if (wants('4'))
         measurePostMemory(run);
@@ -131,5 +133,5 @@ int main(int argc, char* argv[])
     }
     fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|--only open|keep|refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
-                        "[--codigo N] [--items 12345678]"));
+                        "[--codigo N] [--items 123456789]"));
 }

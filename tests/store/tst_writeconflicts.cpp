@@ -157,12 +157,12 @@ void tst_WriteConflicts::changedMeanwhile_data()
         << standard << QByteArrayList{"UPDATE documentos SET observacion = 'uno\\r\\ndos'"} << "remarks"
         << QByteArray("UPDATE documentos SET observacion = 'uno\\ndos'") << false << "observacion" << remarks
         << QByteArray("uno\ndos");
-    for (const QByteArray type : {QByteArray("DATETIME"), QByteArray("TIMESTAMP"), QByteArray("DATETIME(3)")}) {
-        QTest::addRow("%s fechaalta, unchanged elsewhere", type.constData())
+    for (const char* type : {"DATETIME", "TIMESTAMP", "DATETIME(3)"}) {
+        QTest::addRow("%s fechaalta, unchanged elsewhere", type)
             << withFechaalta(type) << QByteArrayList{"UPDATE documentos SET fechaalta = '2024-03-11 09:42:17.250'"}
             << "date" << QByteArray("UPDATE documentos SET observacion = 'de otro'") << false << ""
             << QByteArray("CAST(fechaalta AS DATETIME)") << QByteArray("2025-01-02 03:04:05");
-        QTest::addRow("%s fechaalta, changed elsewhere", type.constData())
+        QTest::addRow("%s fechaalta, changed elsewhere", type)
             << withFechaalta(type) << QByteArrayList{} << "date"
             << QByteArray("UPDATE documentos SET fechaalta = '2024-03-11 09:42:18'") << false << "fechaalta"
             << QByteArray("CAST(fechaalta AS DATETIME)") << QByteArray("2024-03-11 09:42:18");

@@ -40,6 +40,13 @@ void addToRemarks(TformMenuPrincipal& window)
     QTest::keyClicks(window.DBMemo1, u" mio"_s);
 }
 
+// A field to write directly, the record put in edit state first as typing would.
+Field& editedField(TformMenuPrincipal& window, Field& field)
+{
+    window.tTabla.edit();
+    return field;
+}
+
 }
 
 void tst_ConflictQuestion::namesFieldsAsLabelled_data()
@@ -86,9 +93,9 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
         else if (edit == u"attach")
             window.bInsertarFichero->click();
         else if (edit == u"name")
-            window.tTabla.tTablaficherodescripcion.setAsString(u"mío"_s);
+            editedField(window, window.tTabla.tTablaficherodescripcion).setAsString(u"mío"_s);
         else
-            window.tTabla.tTablafechaalta.setAsDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+            editedField(window, window.tTabla.tTablafechaalta).setAsDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
     }
     fixture.database.exec("UPDATE documentos SET " + otherChange);
 
