@@ -11,7 +11,8 @@ namespace {
 
 constexpr qint64 remarkBytes = 1024 * 1024;
 
-// 1 MiB of remarks with accents and CR LF line breaks; `tag` tells two apart.
+// 1 MiB of remarks (whole lines, so a little over) with accents and CR LF
+// line breaks; `tag` tells two apart.
 QByteArray longRemark(char tag)
 {
     QByteArray remark;
@@ -19,7 +20,6 @@ QByteArray longRemark(char tag)
     for (int line = 0; remark.size() < remarkBytes; ++line)
         remark += "Observación " + QByteArray(1, tag) + " nº " + QByteArray::number(line) +
                   ": revisado, sin cambios en el índice.\r\n";
-    remark.truncate(remarkBytes);
     return remark;
 }
 
