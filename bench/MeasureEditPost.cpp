@@ -1,4 +1,6 @@
-// Item 9: storing an edited record whose 1 MiB of remarks changed. The
+// Item 9: storing an edited record whose 1 MiB of remarks changed, in a
+// copy of the table whose remarks column can hold that much (TEXT stops at
+// 64 KiB), beside the catalogue on the same server. The
 // table's UPDATE also requires the remarks to be as read, so it carries them
 // twice; the references are the bare UPDATE by key alone, as post sent it
 // before that check, and the bare UPDATE with the same check.
@@ -23,18 +25,28 @@ QByteArray longRemark(char tag)
     return remark;
 }
 
+const QByteArray longTable = "documentos_largos";
+
 quint64 newRowWith(MYSQL* raw, const QByteArray& remark)
 {
-    NewDocument document = newDocument(0);
-    document.remark = remark;
-    return insertBare(raw, document);
+    const QByteArray sql = "INSERT INTO " + longTable + " (observacion) VALUES (?)";
+    MysqlStatementHandle statement(mysql_stmt_init(raw));
+    unsigned long length = (unsigned long)remark.size();
+    MYSQL_BIND bind{};
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = const_cast<char*>(remark.constData());
+    bind.length = &length;
+    if (!statement || mysql_stmt_prepare(statement.get(), sql.constData(), sql.size()) ||
+        mysql_stmt_bind_param(statement.get(), &bind) || mysql_stmt_execute(statement.get()))
+        fail(QStringLiteral("insert: %1").arg(QString::fromUtf8(mysql_error(raw))));
+    return mysql_stmt_insert_id(statement.get());
 }
 
 // Prepared, executed and closed inside the timer, as post() does with its own.
 Sample updateBare(MYSQL* raw, quint64 codigo, const QByteArray& value, const QByteArray* asRead)
 {
     const Stopwatch watch;
-    QByteArray sql = "UPDATE documentos SET observacion = ? WHERE codigo = ?";
+    QByteArray sql = "UPDATE " + longTable + " SET observacion = ? WHERE codigo = ?";
     if (asRead)
         sql += " AND CAST(CONVERT(observacion USING utf8mb4) AS BINARY) <=> ?";
     MysqlStatementHandle statement(mysql_stmt_init(raw));
@@ -64,15 +76,20 @@ Sample updateBare(MYSQL* raw, quint64 codigo, const QByteArray& value, const QBy
 
 }
 
-void measureEditPost(Run& run, DocumentTable& table)
+void measureEditPost(Run& run)
 {
     say(QStringLiteral("post of an edited record, 1 MiB of remarks"));
     const QByteArray remarks[2] = {longRemark('A'), longRemark('B')};
     MYSQL* raw = run.raw;
+    rawExecute(raw, "DROP TABLE IF EXISTS " + longTable);
+    rawExecute(raw, "CREATE TABLE " + longTable + " LIKE documentos");
+    rawExecute(raw, "ALTER TABLE " + longTable + " MODIFY observacion MEDIUMTEXT");
     const quint64 ours = newRowWith(raw, remarks[0]);
     const quint64 bareRow = newRowWith(raw, remarks[0]);
     const quint64 guardedRow = newRowWith(raw, remarks[0]);
-    table.refresh();
+    DocumentTable table(run.connection);
+    table.setTableName(QString::fromLatin1(longTable));
+    table.open();
     moveTo(table, ours);
     const QString texts[2] = {QString::fromUtf8(remarks[0]), QString::fromUtf8(remarks[1])};
 
@@ -101,9 +118,8 @@ void measureEditPost(Run& run, DocumentTable& table)
     run.report.time(item, post, &bare, 2.0, true);
     run.report.time(item, guarded, &bare, std::nullopt, true);
     run.report.time(item, bare, nullptr, std::nullopt);
-    rawExecute(raw, "DELETE FROM documentos WHERE codigo IN (" + QByteArray::number(ours) + ", " +
-                        QByteArray::number(bareRow) + ", " + QByteArray::number(guardedRow) + ")");
-    table.refresh();
+    table.close();
+    rawExecute(raw, "DROP TABLE " + longTable);
 }
 
 }

@@ -61,8 +61,8 @@ int probeDownload(const Environment& env, const Options& options, bool bare);
 // 6
 void measureStartup(Run& run);
 
-// 9: `table` is open on the catalogue; the rows it edits are deleted again.
-void measureEditPost(Run& run, DocumentTable& table);
+// 9: in a table of its own beside the catalogue, dropped again after.
+void measureEditPost(Run& run);
 
 // 8: needs no server.
 void measureFind(Report& report, int reps);

@@ -85,7 +85,7 @@ int runAll(const Options& options)
         settle();
         measureRefreshMemory(run);
     }
-    if (wants('4') || wants('5') || wants('9')) {
+    if (wants('4') || wants('5')) {
         const NewDocument document = newDocument(options.postMib * 1024 * 1024);
         DocumentTable table(open.connection);
         table.setAfterInsert(stampCreationDate);
@@ -95,11 +95,11 @@ int runAll(const Options& options)
             measurePost(run, table, document);
         if (wants('5'))
             measureDownload(run, table, document);
-        if (wants('9'))
-            measureEditPost(run, table);
     }
     if (wants('4'))
         measurePostMemory(run);
+    if (wants('9'))
+        measureEditPost(run);
     if (wants('6'))
         measureStartup(run);
     if (wants('7'))
