@@ -61,6 +61,9 @@ int probeDownload(const Environment& env, const Options& options, bool bare);
 // 6
 void measureStartup(Run& run);
 
+// 9: in a table of its own beside the catalogue, dropped again after.
+void measureEditPost(Run& run);
+
 // 8: needs no server.
 void measureFind(Report& report, int reps);
 

@@ -21,7 +21,7 @@ struct Options {
     int to = -1;
     qint64 postMib = 48;
     quint64 codigo = 0;
-    QString items = QStringLiteral("12345678");
+    QString items = QStringLiteral("123456789");
 };
 
 Options parseOptions(const QStringList& args);

@@ -98,6 +98,8 @@ int runAll(const Options& options)
     }
     if (wants('4'))
         measurePostMemory(run);
+    if (wants('9'))
+        measureEditPost(run);
     if (wants('6'))
         measureStartup(run);
     if (wants('7'))
@@ -131,5 +133,5 @@ int main(int argc, char* argv[])
     }
     fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|--only open|keep|refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
-                        "[--codigo N] [--items 12345678]"));
+                        "[--codigo N] [--items 123456789]"));
 }

@@ -24,6 +24,7 @@ public:
     }
     void showInformation(const QString&) override {}
     bool confirm(const QString&) override { return false; }
+    bool confirmDefaultCancel(const QString&) override { return false; }
     std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
     std::optional<QString> chooseFileToSave(const QString&) override { return std::nullopt; }
 };

@@ -1,5 +1,7 @@
 #include "store/RecordTable.h"
 
+#include "common/UserCancelled.h"
+
 #include "store/RowMatch.h"
 #include "store/RowWriter.h"
 #include "store/ServerFind.h"
@@ -209,17 +211,37 @@ void RecordTable::post()
     if (!isEditing())
         return;
     writePendingEdits();
-    RowWriter writer(connection_, tableName_, columns_);
     if (state_ == RecordState::Insert) {
-        Record stored = writer.insert(buffer_);
+        Record stored = RowWriter(connection_, tableName_, columns_).insert(buffer_);
         if (readsByKey_)
             placedKeys_.push_back(KeyOrder(columns_).keyOf(stored));
         rows_.insert(rows_.begin() + insertPosition_, std::move(stored));
         return finishEditing(insertPosition_);
     }
-    writer.update(rows_[size_t(current_)], buffer_);
+    storeEdits();
     rows_[size_t(current_)] = std::move(buffer_);
     finishEditing(current_);
+}
+
+void RecordTable::storeEdits()
+{
+    RowWriter writer(connection_, tableName_, columns_);
+    const Record& original = rows_[size_t(current_)];
+    const std::vector<size_t> changedByOthers = writer.update(original, buffer_);
+    if (changedByOthers.empty())
+        return;
+    if (!overwriteQuestion_ || !overwriteQuestion_(fieldNamesOf(changedByOthers)))
+        throw UserCancelled();
+    writer.overwrite(original, buffer_);
+}
+
+QStringList RecordTable::fieldNamesOf(const std::vector<size_t>& columns) const
+{
+    QStringList names;
+    for (const Field* field : fields_)
+        if (std::find(columns.begin(), columns.end(), size_t(field->columnIndex())) != columns.end())
+            names << field->fieldName();
+    return names;
 }
 
 void RecordTable::cancel()

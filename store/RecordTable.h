@@ -105,6 +105,15 @@ public:
     // Asked, before a post, move, insert or refresh, to write text still
     // pending in the controls into the fields; an error it raises stops the operation.
     void setPendingEditWriter(std::function<void()> writer) { pendingEditWriter_ = std::move(writer); }
+    // Asked, when another user changed fields of an edited record since it was
+    // read and this user changed them too, whether to store over their values;
+    // gets those fields' names. Without an answer of yes nothing is stored, the
+    // record stays in edit state and the operation that posted it stops
+    // (UserCancelled).
+    void setOverwriteQuestion(std::function<bool(const QStringList&)> question)
+    {
+        overwriteQuestion_ = std::move(question);
+    }
 
 signals:
     void stateChanged();
@@ -133,6 +142,8 @@ private:
     void bindFields(const std::vector<ColumnInfo>& columns);
     void checkOpen() const;
     void writePendingEdits();
+    void storeEdits();
+    QStringList fieldNamesOf(const std::vector<size_t>& columns) const;
     void leaveEditState();
     void finishEditing(int row);
     // Every change of the current row goes through here, with the marks it leaves.
@@ -186,4 +197,5 @@ private:
     bool eof_ = true;
     std::function<void()> afterInsert_;
     std::function<void()> pendingEditWriter_;
+    std::function<bool(const QStringList&)> overwriteQuestion_;
 };

@@ -1,5 +1,6 @@
 #include "store/RowWriter.h"
 
+#include "store/ChangeGuard.h"
 #include "store/RowMatch.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
@@ -119,27 +120,93 @@ Record RowWriter::readBack(const Record& sent, quint64 insertId)
     return located;
 }
 
-void RowWriter::update(const Record& original, const Record& values)
+std::vector<size_t> RowWriter::update(const Record& original, const Record& values)
 {
+    // Without a key the row is found by every value read already.
+    const Guard guard = hasPrimaryKey(columns_) ? Guard::AsRead : Guard::None;
+    if (tryUpdate(original, values, guard))
+        return {};
+    if (guard == Guard::None)
+        throw StoreErrors::rowToStoreGone();
+    const std::vector<size_t> conflicts = changedOnBothSides(original, values);
+    if (!conflicts.empty())
+        return conflicts;
+    // The other user's changes agree with this one's, or were undone: store
+    // while that still holds.
+    if (tryUpdate(original, values, Guard::AsReadOrAsNew))
+        return {};
+    // Changed again as it was looked at: every column this user changed is in question.
+    return comparableColumns(columns_, original, changedColumns(original, values));
+}
+
+void RowWriter::overwrite(const Record& original, const Record& values)
+{
+    if (!tryUpdate(original, values, Guard::None))
+        throw StoreErrors::rowToStoreGone();
+}
+
+bool RowWriter::tryUpdate(const Record& original, const Record& values, Guard guard)
+{
+    const std::vector<size_t> changed = changedColumns(original, values);
+    if (changed.empty())
+        return true;
     QByteArrayList assignments;
     std::vector<SqlParameter> parameters;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (values[i] == original[i])
-            continue;
+    for (size_t i : changed) {
         assignments << quotedIdentifier(columns_[i].name) + " = ?";
         parameters.push_back(parameter(int(i), values[i]));
     }
-    if (assignments.isEmpty())
-        return;
-    const QByteArray where = rowMatch(columns_, original, parameters);
+    QByteArray where = rowMatch(columns_, original, parameters);
+    where += guardClause(original, values, guard, parameters);
     checkSize(parameters);
     connection_.ensureAlive();
     PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where,
                                 connection_.maxAllowedPacket());
     statement.setObserver(connection_.transferObserver());
     statement.execute(parameters);
-    if (statement.affectedRows() == 0)
+    // The connection counts matched rows, not changed ones, so a row that
+    // already held these values still counts.
+    return statement.affectedRows() != 0;
+}
+
+QByteArray RowWriter::guardClause(const Record& original, const Record& values, Guard guard,
+                                  std::vector<SqlParameter>& parameters) const
+{
+    if (guard == Guard::None)
+        return {};
+    QByteArray clause;
+    for (size_t i : comparableColumns(columns_, original, changedColumns(original, values))) {
+        std::vector<CellValue> accepted{original[i]};
+        if (guard == Guard::AsReadOrAsNew)
+            accepted.push_back(values[i]);
+        clause += " AND " + holdsOneOf(columns_[i], accepted, parameters);
+    }
+    return clause;
+}
+
+std::vector<size_t> RowWriter::changedOnBothSides(const Record& original, const Record& values)
+{
+    // Compared on the server, so the other user's values are never sent here.
+    const std::vector<size_t> compared = comparableColumns(columns_, original, changedColumns(original, values));
+    QByteArrayList tests;
+    std::vector<SqlParameter> parameters;
+    for (size_t i : compared)
+        tests << holdsOneOf(columns_[i], {original[i], values[i]}, parameters);
+    if (tests.isEmpty())
+        tests << "1";
+    const QByteArray where = rowMatch(columns_, original, parameters);
+    checkSize(parameters);
+    PreparedStatement select(connection_.handle(), "SELECT " + tests.join(", ") + " FROM " + quotedTable_ + where,
+                             connection_.maxAllowedPacket());
+    select.execute(parameters);
+    const std::vector<Record> rows = select.fetchAll();
+    if (rows.empty())
         throw StoreErrors::rowToStoreGone();
+    std::vector<size_t> conflicts;
+    for (size_t j = 0; j < compared.size(); ++j)
+        if (rows.front()[j].bytes == "0")
+            conflicts.push_back(compared[j]);
+    return conflicts;
 }
 
 void RowWriter::remove(const Record& original)

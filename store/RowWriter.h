@@ -16,14 +16,26 @@ public:
     // Inserts the columns that have a value, so the server fills in its
     // defaults, and returns the row as the server stored it.
     Record insert(const Record& values);
-    // Sets the columns whose values differ from `original`; the row is found
-    // by `original`. Raises when no row matches.
-    void update(const Record& original, const Record& values);
+    // Sets the columns whose values differ from `original`, on the row
+    // `original` identifies. By primary key, only while each of those columns
+    // still holds, on the server, its value in `original` or already the new
+    // one: when another user changed one of them to something else, nothing
+    // is stored and those columns are returned. Raises when the row is gone.
+    std::vector<size_t> update(const Record& original, const Record& values);
+    // The same, storing over whatever other users changed meanwhile.
+    void overwrite(const Record& original, const Record& values);
     // Deletes the row `original` identifies. A row already gone is no error
     // when found by primary key; without one, finding no row raises.
     void remove(const Record& original);
 
 private:
+    // How far an update requires the changed columns to be as this user knew them.
+    enum class Guard { None, AsRead, AsReadOrAsNew };
+
+    bool tryUpdate(const Record& original, const Record& values, Guard guard);
+    QByteArray guardClause(const Record& original, const Record& values, Guard guard,
+                           std::vector<SqlParameter>& parameters) const;
+    std::vector<size_t> changedOnBothSides(const Record& original, const Record& values);
     SqlParameter parameter(int column, const CellValue& value) const;
     void checkSize(const std::vector<SqlParameter>& parameters) const;
     QByteArray newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const;

@@ -1,6 +1,7 @@
 #include "ui/EventGuard.h"
 
 #include "common/DossavaError.h"
+#include "common/UserCancelled.h"
 #include "ui/UiTexts.h"
 
 QString errorBoxText(const QString& message)
@@ -16,6 +17,9 @@ bool EventGuard::run(const std::function<void()>& handler) noexcept
     try {
         handler();
         return true;
+    } catch (const UserCancelled&) {
+        // The user stopped it on a question: said already.
+        return false;
     } catch (const DossavaError& error) {
         message = error.userMessage();
     } catch (const std::exception& error) {

@@ -9,7 +9,8 @@
 QString errorBoxText(const QString& message);
 
 // Every event handler of the program runs inside run(): an error it raises is
-// shown in the error box, and the program carries on with the next event.
+// shown in the error box, and the program carries on with the next event. A
+// handler the user stopped on a question (UserCancelled) ends without a box.
 // Exceptions therefore never unwind through Qt's own frames.
 class EventGuard {
 public:

@@ -16,6 +16,9 @@ public:
     virtual void showInformation(const QString& text) = 0;
     // Caption "Confirm", question icon, OK and Cancel; true only for OK.
     virtual bool confirm(const QString& question) = 0;
+    // The same box with Cancel the default button, for a question whose OK
+    // loses someone's work: Enter alone must not answer it.
+    virtual bool confirmDefaultCancel(const QString& question) = 0;
     // The open-file dialog; no value when the user cancels.
     virtual std::optional<QString> chooseFileToOpen() = 0;
     // The save-file dialog opened on `initialFileName`; no value when cancelled.

@@ -19,9 +19,19 @@ void QtModalDialogs::showInformation(const QString& text)
 
 bool QtModalDialogs::confirm(const QString& question)
 {
+    return askOkCancel(question, QMessageBox::Ok);
+}
+
+bool QtModalDialogs::confirmDefaultCancel(const QString& question)
+{
+    return askOkCancel(question, QMessageBox::Cancel);
+}
+
+bool QtModalDialogs::askOkCancel(const QString& question, QMessageBox::StandardButton defaultButton)
+{
     QMessageBox box(QMessageBox::Question, UiTexts::confirmCaption(), question, QMessageBox::Ok | QMessageBox::Cancel,
                     parent_);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/ModalDialogs.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,10 +15,13 @@ public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
     bool confirm(const QString& question) override;
+    bool confirmDefaultCancel(const QString& question) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString& initialFileName) override;
 
 private:
+    bool askOkCancel(const QString& question, QMessageBox::StandardButton defaultButton);
+
     QPointer<QWidget> parent_;
     // The open dialog offers the file chosen last in it during this run.
     QString lastOpenedFile_;

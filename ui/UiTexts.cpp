@@ -24,6 +24,23 @@ QString deleteRecordQuestion()
     return QStringLiteral("Delete record?");
 }
 
+QString overwriteQuestion(const QStringList& fieldNames)
+{
+    // "Nombre", "Nombre y Fecha", "Nombre, Fecha y Observación".
+    QString names = fieldNames.join(QStringLiteral(", "));
+    if (fieldNames.size() > 1)
+        names = fieldNames.first(fieldNames.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") +
+                fieldNames.back();
+    return QStringLiteral("Otro usuario ha cambiado %1 de este documento después de que usted lo leyera. "
+                          "¿Guardar sus cambios encima de los suyos?")
+        .arg(names);
+}
+
+QString attachmentAsNamed()
+{
+    return QStringLiteral("el fichero adjunto");
+}
+
 QString noAttachment()
 {
     return QStringLiteral("Este registro no tiene fichero asignado.");

@@ -17,6 +17,10 @@ QString informationCaption();
 QString confirmCaption();
 
 QString deleteRecordQuestion();
+// Whether to store over another user's newer values of the fields named.
+QString overwriteQuestion(const QStringList& fieldNames);
+// The attached file as that question names it among the fields.
+QString attachmentAsNamed();
 QString noAttachment();
 QString notFound(const QString& searchedText);
 QString postingAttachment(qint64 sentBytes, qint64 totalBytes);

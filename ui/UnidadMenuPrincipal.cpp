@@ -46,6 +46,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     createControls();
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
+    tTabla.setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
     dbConexion.setTransferObserver(&postProgress);
     OpenedCopies::removeWrittenBefore(QDateTime::currentDateTime().addDays(-openedCopyDays));
     guard_.run([this] { FormCreate(); });
@@ -187,6 +188,23 @@ void TformMenuPrincipal::Button3Click()
 void TformMenuPrincipal::tTablaAfterInsert(DocumentTable& table)
 {
     stampCreationDate(table);
+}
+
+bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
+{
+    // The fields as this window labels them, in the order it shows them; the
+    // attachment is told by its path, which every attach and removal changes.
+    const std::pair<const Field*, QString> shown[] = {
+        {&tTabla.tTablaficherodescripcion, Label1->text()},
+        {&tTabla.tTablafechaalta, Label3->text()},
+        {&tTabla.tTablaobservacion, Label4->text()},
+        {&tTabla.tTablaficherorutafisica, UiTexts::attachmentAsNamed()},
+    };
+    QStringList names;
+    for (const auto& [field, label] : shown)
+        if (fieldNames.contains(field->fieldName(), Qt::CaseInsensitive))
+            names << label;
+    return dialogs_.confirmDefaultCancel(UiTexts::overwriteQuestion(names));
 }
 
 // ---- attachment commands --------------------------------------------------

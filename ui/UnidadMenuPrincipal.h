@@ -79,6 +79,7 @@ private:
     void attachFile(const QString& path);
     qint64 attachmentSizeOrNotice();
     void showNoAttachment();
+    bool mayOverwrite(const QStringList& fieldNames);
 
     ModalDialogs& dialogs_;
     EventGuard guard_;

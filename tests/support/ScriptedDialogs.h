@@ -18,6 +18,7 @@ public:
         QString kind; // "error", "information" or "confirm"
         QString text;
         bool windowVisible;
+        bool cancelIsDefault = false; // of a confirmation
     };
 
     std::vector<Shown> shown;
@@ -36,6 +37,11 @@ public:
     bool confirm(const QString& question) override
     {
         record(QStringLiteral("confirm"), question);
+        return take(confirmAnswers, false);
+    }
+    bool confirmDefaultCancel(const QString& question) override
+    {
+        record(QStringLiteral("confirm"), question, true);
         return take(confirmAnswers, false);
     }
     std::optional<QString> chooseFileToOpen() override
@@ -71,9 +77,9 @@ public:
     }
 
 private:
-    void record(const QString& kind, const QString& text)
+    void record(const QString& kind, const QString& text, bool cancelIsDefault = false)
     {
-        shown.push_back({kind, text, watchedWindow && watchedWindow->isVisible()});
+        shown.push_back({kind, text, watchedWindow && watchedWindow->isVisible(), cancelIsDefault});
     }
     static std::optional<QString> chosenFile(std::deque<QString>& queue)
     {

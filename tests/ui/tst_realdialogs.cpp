@@ -78,16 +78,23 @@ void tst_RealDialogs::messageBoxes()
 
 void tst_RealDialogs::confirmAnswers_data()
 {
+    QTest::addColumn<bool>("cancelIsDefault");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("OK") << "ok" << true;
-    QTest::newRow("Cancel") << "cancel" << false;
-    QTest::newRow("Esc") << "escape" << false;
-    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("OK") << false << "ok" << true;
+    QTest::newRow("Cancel") << false << "cancel" << false;
+    QTest::newRow("Esc") << false << "escape" << false;
+    QTest::newRow("close box") << false << "close" << false;
+    QTest::newRow("Enter") << false << "enter" << true;
+    QTest::newRow("Cancel default, OK") << true << "ok" << true;
+    QTest::newRow("Cancel default, Esc") << true << "escape" << false;
+    QTest::newRow("Cancel default, close box") << true << "close" << false;
+    QTest::newRow("Cancel default, Enter") << true << "enter" << false;
 }
 
 void tst_RealDialogs::confirmAnswers()
 {
+    QFETCH(bool, cancelIsDefault);
     QFETCH(QString, answer);
     QtModalDialogs dialogs;
     whenModalShows([&](QWidget* modal) {
@@ -97,16 +104,20 @@ void tst_RealDialogs::confirmAnswers()
         QCOMPARE(box->icon(), QMessageBox::Question);
         QCOMPARE(box->text(), QStringLiteral("Delete record?"));
         QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(box->defaultButton(), box->button(cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok));
         if (answer == QLatin1String("ok"))
             box->button(QMessageBox::Ok)->click();
         else if (answer == QLatin1String("cancel"))
             box->button(QMessageBox::Cancel)->click();
         else if (answer == QLatin1String("escape"))
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (answer == QLatin1String("enter"))
+            QTest::keyClick(box, Qt::Key_Return);
         else
             box->close();
     });
-    QTEST(dialogs.confirm(QStringLiteral("Delete record?")), "confirmed");
+    const QString question = QStringLiteral("Delete record?");
+    QTEST(cancelIsDefault ? dialogs.confirmDefaultCancel(question) : dialogs.confirm(question), "confirmed");
 }
 
 void tst_RealDialogs::openDialogRemembersLastFile()
