@@ -1,6 +1,8 @@
 #include "store/RecordTable.h"
 
+#include "store/RowMatch.h"
 #include "store/RowWriter.h"
+#include "store/ServerFind.h"
 #include "store/StoreErrors.h"
 #include "store/StoredValue.h"
 
@@ -65,10 +67,32 @@ void RecordTable::bindFields(const std::vector<ColumnInfo>& columns)
     }
 }
 
-TableContents RecordTable::readTable()
+RecordTable::Contents RecordTable::readContents(const Record* relocation)
 {
-    return TableReader(connection_, tableName_)
-        .readAll([this](const auto& columns) { checkColumns(columns); }, largeObjectsRead_);
+    TableReader tableReader(connection_, tableName_);
+    Contents contents;
+    contents.columns =
+        tableReader.readColumns([this](const auto& columns) { checkColumns(columns); }, largeObjectsRead_);
+    if (!hasPrimaryKey(contents.columns)) {
+        contents.rows = tableReader.readRows(contents.columns);
+        return contents;
+    }
+    KeysetReader reader(connection_, tableName_, contents.columns);
+    // The current record is looked up by its key; the window around it is
+    // read only when the row holding that key is still the same record.
+    if (relocation && readsByKey_ && current_ >= 0)
+        contents.rows = windowAround(reader, reader.keyOf(rows_[size_t(current_)]), relocation, contents.current);
+    if (contents.current < 0)
+        contents.rows = reader.first(windowSize_);
+    return contents;
+}
+
+void RecordTable::takeContents(Contents contents)
+{
+    columns_ = std::move(contents.columns);
+    readsByKey_ = hasPrimaryKey(columns_);
+    bindFields(columns_);
+    replaceWindow(std::move(contents.rows));
 }
 
 void RecordTable::open()
@@ -79,10 +103,7 @@ void RecordTable::open()
         connection_.ensureAlive();
     else
         connection_.open();
-    TableContents contents = readTable();
-    columns_ = std::move(contents.columns);
-    rows_ = std::move(contents.rows);
-    bindFields(columns_);
+    takeContents(readContents(nullptr));
     buffer_.clear();
     modified_ = false;
     state_ = RecordState::Browse;
@@ -96,7 +117,7 @@ void RecordTable::close() noexcept
         return;
     // A record still being edited is dropped without being stored.
     state_ = RecordState::Inactive;
-    rows_.clear();
+    replaceWindow({});
     rows_.shrink_to_fit();
     buffer_.clear();
     modified_ = false;
@@ -191,6 +212,8 @@ void RecordTable::post()
     RowWriter writer(connection_, tableName_, columns_);
     if (state_ == RecordState::Insert) {
         Record stored = writer.insert(buffer_);
+        if (readsByKey_)
+            placedKeys_.push_back(KeyOrder(columns_).keyOf(stored));
         rows_.insert(rows_.begin() + insertPosition_, std::move(stored));
         return finishEditing(insertPosition_);
     }
@@ -214,7 +237,12 @@ void RecordTable::deleteRecord()
     if (rows_.empty())
         throw StoreErrors::emptyDataset();
     RowWriter(connection_, tableName_, columns_).remove(rows_[size_t(current_)]);
+    forgetPlaced(size_t(current_));
     rows_.erase(rows_.begin() + current_);
+    // The following row becomes current, read by key when it lies past the
+    // window; after the last row, the new last one.
+    if (current_ >= int(rows_.size()) && readAfterWindow() == 0 && rows_.empty())
+        readBeforeWindow();
     finishEditing(std::min(current_, int(rows_.size()) - 1));
 }
 
@@ -265,18 +293,22 @@ Record RecordTable::relocationKey() const
     return key;
 }
 
-int RecordTable::locate(const Record& key) const
+bool RecordTable::relocatesTo(const Record& row, const Record& key) const
 {
     if (key.empty())
-        return -1;
+        return false;
     const std::vector<int> columns = relocationColumns();
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        bool same = true;
-        for (size_t i = 0; i < key.size() && same; ++i)
-            same = rows_[row][size_t(columns[i])] == key[i];
-        if (same)
+    for (size_t i = 0; i < key.size(); ++i)
+        if (!(row[size_t(columns[i])] == key[i]))
+            return false;
+    return true;
+}
+
+int RecordTable::locate(const Record& key) const
+{
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (relocatesTo(rows_[row], key))
             return int(row);
-    }
     return -1;
 }
 
@@ -288,11 +320,11 @@ void RecordTable::refresh()
     connection_.ensureAlive();
     // The rows in hand stay until the new ones are all read, so a refresh
     // that fails leaves the table as it was.
-    TableContents contents = readTable();
-    columns_ = std::move(contents.columns);
-    rows_ = std::move(contents.rows);
-    bindFields(columns_);
-    const int found = locate(key);
+    Contents contents = readContents(&key);
+    int found = contents.current;
+    takeContents(std::move(contents));
+    if (!readsByKey_)
+        found = locate(key);
     setPosition(found >= 0 ? found : (rows_.empty() ? -1 : 0), {});
     notifyAll();
 }
@@ -303,6 +335,8 @@ void RecordTable::first()
 {
     checkOpen();
     leaveEditState();
+    if (readsByKey_)
+        replaceWindow(KeysetReader(connection_, tableName_, columns_).first(windowSize_));
     setPosition(rows_.empty() ? -1 : 0, {.bof = true});
     emit recordChanged();
 }
@@ -311,6 +345,8 @@ void RecordTable::last()
 {
     checkOpen();
     leaveEditState();
+    if (readsByKey_)
+        replaceWindow(KeysetReader(connection_, tableName_, columns_).last(windowSize_));
     setPosition(int(rows_.size()) - 1, {.eof = true});
     emit recordChanged();
 }
@@ -319,6 +355,8 @@ void RecordTable::next()
 {
     checkOpen();
     leaveEditState();
+    if (current_ + 1 >= int(rows_.size()))
+        readAfterWindow();
     const bool atLast = current_ + 1 >= int(rows_.size());
     setPosition(atLast ? current_ : current_ + 1, {.eof = atLast});
     emit recordChanged();
@@ -328,6 +366,8 @@ void RecordTable::prior()
 {
     checkOpen();
     leaveEditState();
+    if (current_ <= 0)
+        readBeforeWindow();
     const bool atFirst = current_ <= 0;
     setPosition(atFirst ? current_ : current_ - 1, {.bof = atFirst});
     emit recordChanged();
@@ -358,4 +398,27 @@ void RecordTable::notifyAll()
 {
     emit stateChanged();
     emit recordChanged();
+}
+
+bool RecordTable::find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction)
+{
+    checkOpen();
+    if (!readsByKey_) {
+        // The whole table is in memory: it is searched there.
+        const int row = TextSearch(text).findRow(rows_, columns, current_, direction);
+        if (row >= 0)
+            moveTo(row);
+        return row >= 0;
+    }
+    // A record being edited is searched as the server holds it, and stored
+    // or dropped only when the search moves.
+    const Record from = current_ >= 0 ? KeyOrder(columns_).keyOf(rows_[size_t(current_)]) : Record();
+    const std::optional<Record> found =
+        ServerFind(connection_, tableName_, columns_).find(text, columns, from.empty() ? nullptr : &from, direction);
+    if (!found)
+        return false;
+    leaveEditState();
+    moveToKey(*found);
+    emit recordChanged();
+    return true;
 }

@@ -5,9 +5,11 @@
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
 #include "store/Field.h"
+#include "store/KeysetReader.h"
 #include "store/RecordState.h"
 #include "store/TableReader.h"
 #include "store/TableSchema.h"
+#include "store/TextSearch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,11 +18,17 @@
 #include <memory>
 #include <vector>
 
-// A table as a window sees it, whatever its columns: every row held in memory
-// (large objects left on the server as its schema says), one current record,
-// the record state, the begin and end marks, and one field object per field
-// of the schema. Edits are made in a buffer and reach the server, one
+// A table as a window sees it, whatever its columns: a window of rows held in
+// memory (large objects left on the server as its schema says), one current
+// record, the record state, the begin and end marks, and one field object per
+// field of the schema. Edits are made in a buffer and reach the server, one
 // statement each, when posted.
+//
+// A table with a primary key is read in key order a window at a time: moves
+// inside the window come from memory, a move past its edge reads the next
+// rows by key, and the rows far from the current one are dropped, so the
+// rows held stay bounded whatever the table's size. A table without a
+// primary key has no order to read by and is read whole.
 class RecordTable : public QObject {
     Q_OBJECT
 
@@ -31,6 +39,13 @@ public:
     const QString& tableName() const { return tableName_; }
     void setTableName(const QString& name) { tableName_ = name; }
 
+    // Rows read at a time in key order (at least 1); the window holds at most
+    // twice as many. Takes effect with the next read.
+    void setWindowSize(int rows);
+    int windowSize() const { return windowSize_; }
+    // Whether the rows are read by primary key, a window at a time.
+    bool readsByKey() const { return readsByKey_; }
+
     void open();
     void close() noexcept;
     bool isOpen() const { return state_ != RecordState::Inactive; }
@@ -39,6 +54,7 @@ public:
     bool isEditing() const { return state_ == RecordState::Edit || state_ == RecordState::Insert; }
     bool isModified() const { return modified_; }
     bool isEmpty() const { return rows_.empty() && state_ != RecordState::Insert; }
+    // The rows in the window and the current one among them.
     int rowCount() const { return int(rows_.size()); }
     int currentRow() const { return current_; }
     bool bof() const { return bof_ || isEmpty(); }
@@ -57,8 +73,14 @@ public:
     // A move straight to a row, counted among rows() as they are before the
     // move; a record being edited is stored or dropped as for any move.
     void moveTo(int row);
+    // Moves to the next row (the previous one, backwards) after the current
+    // one in key order holding `text` in any of `columns`, case and accents
+    // ignored, going round the end once and ending with the current row
+    // itself. The server searches every row, not only the window. Returns
+    // false, without moving, when no row holds it.
+    bool find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction);
 
-    // The rows in memory, as read or stored; columns as in columns().
+    // The rows in the window, as read or stored; columns as in columns().
     const std::vector<Record>& rows() const { return rows_; }
 
     // The field objects, in the schema's order; no other column is reachable.
@@ -96,7 +118,15 @@ private:
         bool eof = false;
     };
 
-    TableContents readTable();
+    // The rows of a first read, or of a re-read.
+    struct Contents {
+        std::vector<ColumnInfo> columns;
+        std::vector<Record> rows;
+        int current = -1;
+    };
+
+    Contents readContents(const Record* relocation);
+    void takeContents(Contents contents);
     // The current row as last read or stored; null for none or a record being added.
     const Record* rowOnServer() const;
     void checkColumns(const std::vector<ColumnInfo>& columns);
@@ -110,7 +140,25 @@ private:
     void notifyAll();
     std::vector<int> relocationColumns() const;
     Record relocationKey() const;
+    bool relocatesTo(const Record& row, const Record& key) const;
     int locate(const Record& key) const;
+
+    // The window (RecordTableWindow.cpp): the rows held, read by key.
+    void replaceWindow(std::vector<Record> rows);
+    std::vector<Record> windowAround(KeysetReader& reader, const Record& key, const Record* relocation,
+                                     int& current) const;
+    // Read the rows past the window's end (before its start) into it and
+    // return how many came; rows far on the other side are dropped.
+    int readAfterWindow();
+    int readBeforeWindow();
+    void dropPlacedRows(std::vector<Record>& rows) const;
+    void trimFront();
+    void trimBack();
+    void forgetPlaced(size_t row);
+    Record firstReadKey(bool fromBack) const;
+    int rowWithKey(const Record& key) const;
+    void moveToKey(const Record& key);
+    size_t heldLimit() const { return size_t(windowSize_) * 2; }
 
     DbConnection& connection_;
     QString tableName_;
@@ -121,6 +169,15 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<Record> rows_;
     int current_ = -1;
+    int windowSize_ = 200;
+    bool readsByKey_ = false;
+    // The keys the window's read rows start and end with: the next reads
+    // go on from them. Empty: read from that end of the table.
+    Record lowKey_;
+    Record highKey_;
+    // The keys of the rows in the window that were stored as new records
+    // and stay where the user added them, outside key order.
+    std::vector<Record> placedKeys_;
     RecordState state_ = RecordState::Inactive;
     Record buffer_;
     int insertPosition_ = 0;

@@ -1,6 +1,7 @@
 #include "store/TableReader.h"
 
 #include "store/ColumnFromServer.h"
+#include "store/ReadColumns.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
 
@@ -51,49 +52,35 @@ std::vector<ColumnInfo> TableReader::tableColumns(const QStringList& keyNames, c
     return columns;
 }
 
-QByteArray TableReader::rowsStatement(const std::vector<ColumnInfo>& columns) const
+std::vector<ColumnInfo> TableReader::readColumns(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead)
 {
-    // Large objects left on the server are not named at all: naming one in
-    // any expression, even IS NULL, makes InnoDB read every stored value.
-    QByteArrayList names;
-    for (const ColumnInfo& column : columns)
-        if (!column.staysOnServer)
-            names << quotedIdentifier(column.name);
-    return "SELECT " + names.join(", ") + " FROM " + quotedIdentifier(tableName_);
+    // The key and the columns are looked up before any rows stream: while an
+    // unbuffered result is open the connection can run nothing else.
+    std::vector<ColumnInfo> columns = tableColumns(primaryKeyColumns(), largeObjectsRead);
+    checkColumns(columns);
+    return columns;
 }
 
-TableContents TableReader::readAll(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead)
+std::vector<Record> TableReader::readRows(const std::vector<ColumnInfo>& columns)
 {
-    TableContents contents;
-    // The key and the columns are looked up before the rows start to stream:
-    // while an unbuffered result is open the connection can run nothing else.
-    contents.columns = tableColumns(primaryKeyColumns(), largeObjectsRead);
-    checkColumns(contents.columns);
-
-    Record blank(contents.columns.size());
-    std::vector<size_t> readColumns;
-    for (size_t i = 0; i < contents.columns.size(); ++i) {
-        if (contents.columns[i].staysOnServer)
-            blank[i] = CellValue::keptOnServer();
-        else
-            readColumns.push_back(i);
-    }
-
+    const RecordShape shape(columns);
     MYSQL* mysql = connection_.handle();
-    connection_.execute(rowsStatement(contents.columns));
+    connection_.execute("SELECT " + readColumnList(columns) + " FROM " + quotedIdentifier(tableName_));
     MysqlResultHandle result(mysql_use_result(mysql));
     if (!result)
         throw StoreErrors::sqlError(mysql);
 
+    std::vector<Record> rows;
+    const std::vector<size_t>& readColumns = shape.readColumns();
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(result.get());
-        Record record = blank;
+        Record record = shape.blank();
         for (size_t j = 0; j < readColumns.size(); ++j)
             if (row[j])
                 record[readColumns[j]] = CellValue::of(QByteArray(row[j], qsizetype(lengths[j])));
-        contents.rows.push_back(std::move(record));
+        rows.push_back(std::move(record));
     }
     if (mysql_errno(mysql))
         throw StoreErrors::sqlError(mysql);
-    return contents;
+    return rows;
 }

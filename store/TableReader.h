@@ -9,15 +9,10 @@
 #include <functional>
 #include <vector>
 
-struct TableContents {
-    std::vector<ColumnInfo> columns;
-    std::vector<Record> rows;
-};
-
-// Reads every row of a table, streaming rows from the server straight into
-// records so that the data is held in memory only once. Every column is read
-// except large objects the caller does not ask for: those cells are kept on
-// the server.
+// Reads what a table's columns are and, for a table without a primary key,
+// every row, streaming rows from the server straight into records so that
+// the data is held in memory only once. Every column is read except large
+// objects the caller does not ask for: those cells are kept on the server.
 class TableReader {
 public:
     using ColumnCheck = std::function<void(const std::vector<ColumnInfo>&)>;
@@ -27,12 +22,13 @@ public:
     // `checkColumns` sees every column of the table and runs before any row is
     // read; an error it raises stops the read. `largeObjectsRead` names the
     // large objects read whole.
-    TableContents readAll(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead);
+    std::vector<ColumnInfo> readColumns(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead);
+    // Every row, in no particular order; `columns` as readColumns() gave them.
+    std::vector<Record> readRows(const std::vector<ColumnInfo>& columns);
 
 private:
     QStringList primaryKeyColumns();
     std::vector<ColumnInfo> tableColumns(const QStringList& keyNames, const QStringList& largeObjectsRead);
-    QByteArray rowsStatement(const std::vector<ColumnInfo>& columns) const;
 
     DbConnection& connection_;
     QString tableName_;

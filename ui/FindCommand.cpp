@@ -42,19 +42,15 @@ void FindCommand::find(bool forward)
 void FindCommand::search(bool forward)
 {
     box_->clearResult();
-    const TextSearch search(box_->text());
-    const int searched[] = {table_.tTablaficherodescripcion.columnIndex(), table_.tTablaobservacion.columnIndex(),
-                            table_.tTablaficherorutafisica.columnIndex()};
-    const int row = table_.isOpen() ? search.findRow(table_.rows(), searched, table_.currentRow(),
-                                                     forward ? TextSearch::Direction::Forward
-                                                             : TextSearch::Direction::Backward,
-                                                     &folded_)
-                                    : -1;
-    if (row < 0) {
-        box_->showNotFound(box_->text());
-        if (!box_->isVisible())
-            box_->open();
+    const std::vector<int> searched = {table_.tTablaficherodescripcion.columnIndex(),
+                                       table_.tTablaobservacion.columnIndex(),
+                                       table_.tTablaficherorutafisica.columnIndex()};
+    const bool found =
+        table_.isOpen() && table_.find(box_->text(), searched,
+                                       forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward);
+    if (found)
         return;
-    }
-    table_.moveTo(row);
+    box_->showNotFound(box_->text());
+    if (!box_->isVisible())
+        box_->open();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/FoldedCells.h"
-
 #include <QObject>
 
 class DocumentTable;
@@ -10,8 +8,9 @@ class FindBox;
 class QWidget;
 
 // Find in the catalogue: Ctrl+F opens the "Buscar" box, F3 and Shift+F3 repeat
-// its search forwards and backwards. The entry found becomes current through
-// the table's own move, so an edited record is stored or dropped as for any move.
+// its search forwards and backwards. The server searches every entry, and the
+// entry found becomes current through the table's own move, so an edited
+// record is stored or dropped as for any move.
 class FindCommand : public QObject {
     Q_OBJECT
 
@@ -30,5 +29,4 @@ private:
     DocumentTable& table_;
     EventGuard& guard_;
     FindBox* box_;
-    FoldedCells folded_;
 };

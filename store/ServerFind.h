@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/CellValue.h"
+#include "store/ColumnInfo.h"
+#include "store/DbConnection.h"
+#include "store/KeyOrder.h"
+#include "store/TextSearch.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Finds, on the server, the row that comes next in key order and holds a text
+// in any of some columns, the way people type it: letter case and accents
+// ignored ("accion" finds "Acción") whatever the columns' own collation. The
+// text is a value of the statement, never SQL, and `%`, `_` and `\` in it
+// match themselves. The table must have a primary key.
+class ServerFind {
+public:
+    // `columns` as the table reader reported them; they must outlive the finder.
+    ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns);
+
+    // The key of the first row after `from` (before it, backwards) with a
+    // match in any of `searched`, going round the end once and ending with
+    // `from` itself; with no `from`, the first (last) matching row. Nothing
+    // when no row matches.
+    std::optional<Record> find(const QString& text, const std::vector<int>& searched, const Record* from,
+                               TextSearch::Direction direction);
+
+private:
+    std::optional<Record> firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns,
+                                     const char* op, const Record* from, bool backward);
+
+    DbConnection& connection_;
+    QByteArray quotedTable_;
+    const std::vector<ColumnInfo>& columns_;
+    KeyOrder order_;
+};
+
+// A LIKE pattern that matches `text` anywhere, with '!' escaping the
+// pattern's own characters in it.
+QByteArray containsPattern(const QString& text);
