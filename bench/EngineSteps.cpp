@@ -1,29 +1,21 @@
 #include "bench/EngineSteps.h"
 
-#include "store/FoldedCells.h"
 #include "store/TextSearch.h"
 
 namespace bench {
 
-int windowRows(const DocumentTable&)
+int windowRows(const DocumentTable& table)
 {
-    // The engine holds every row: there is no edge, so the walks are cut into
-    // stretches of the window size the keyset reads are made with.
-    return 256;
+    return table.windowSize();
 }
 
 bool findNext(DocumentTable& table, const QString& text)
 {
-    // A fresh fold each time: the first search of a session, as the window's first F3.
-    FoldedCells folded;
-    const int searched[] = {table.tTablaficherodescripcion.columnIndex(), table.tTablaobservacion.columnIndex(),
-                            table.tTablaficherorutafisica.columnIndex()};
-    const int row =
-        TextSearch(text).findRow(table.rows(), searched, table.currentRow(), TextSearch::Direction::Forward, &folded);
-    if (row < 0)
-        return false;
-    table.moveTo(row);
-    return true;
+    // The columns the window's Find searches, in its order.
+    const std::vector<int> searched = {table.tTablaficherodescripcion.columnIndex(),
+                                       table.tTablaobservacion.columnIndex(),
+                                       table.tTablaficherorutafisica.columnIndex()};
+    return table.find(text, searched, TextSearch::Direction::Forward);
 }
 
 quint64 currentCodigo(DocumentTable& table)
