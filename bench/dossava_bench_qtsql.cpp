@@ -2,27 +2,21 @@
 // launch is raced against: QDataWidgetMapper over a QSqlQueryModel on the
 // QMYSQL driver, the five shown columns in line edits. Prints the moment the
 // form is on screen with its first row, on the clock bench measures from.
+#include "bench/ShownClock.h"
+
 #include <QApplication>
 #include <QDataWidgetMapper>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QWidget>
-#include <QWindow>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QString variable(const char* name)
 {
@@ -67,14 +61,8 @@ int main(int argc, char* argv[])
     }
     mapper.toFirst();
     form.show();
-    QElapsedTimer waited;
-    waited.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waited.elapsed() < 10000);
-    QCoreApplication::processEvents();
-    const double shownAt = monotonicSeconds();
-    const bool exposed = form.windowHandle() && form.windowHandle()->isExposed();
+    const double shownAt = shown::waitUntilShown(form);
+    const bool exposed = shownAt >= 0;
     std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=0\n", shownAt, int(exposed), model.rowCount());
     std::fflush(stdout);
     return exposed && mapper.currentIndex() == 0 ? 0 : 1;
