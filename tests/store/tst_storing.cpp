@@ -879,13 +879,16 @@ void tst_Storing::unshownLargeObjectsStayOnServer()
         const QByteArray statement = row.front().bytes;
         for (const char* column : {"ficherocontenido", "anexo", "resumen"})
             QVERIFY2(!statement.contains(column), statement.constData());
-        if (statement.startsWith("SELECT `codigo`") && statement.endsWith("FROM `documentos`"))
+        if (statement.startsWith("SELECT `codigo`") && statement.contains(" FROM `documentos`"))
             rowReads << statement;
     }
-    // Open and two refreshes, each naming every column the window shows.
-    QCOMPARE(rowReads.size(), 3);
-    QCOMPARE(rowReads.front(), QByteArray("SELECT `codigo`, `ficherodescripcion`, `ficherorutafisica`, `fechaalta`, "
-                                          "`observacion` FROM `documentos`"));
+    // Open and two refreshes at least (a keyed table is read a window at a
+    // time), each naming every column the window shows and no other.
+    QVERIFY(rowReads.size() >= 3);
+    for (const QByteArray& read : rowReads)
+        QVERIFY2(read.startsWith("SELECT `codigo`, `ficherodescripcion`, `ficherorutafisica`, `fechaalta`, "
+                                 "`observacion` FROM `documentos`"),
+                 read.constData());
     // Only a command that needs the content reads it.
     QCOMPARE(table.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
 }
