@@ -21,6 +21,42 @@ QString writeSettings(const Environment& env, const QString& database)
     return path;
 }
 
+QByteArray runtimeDirectory(const Environment& env)
+{
+    const QString runtimeDir = QDir(env.workDir).filePath(QStringLiteral("xdg-runtime"));
+    QDir().mkpath(runtimeDir);
+    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return runtimeDir.toUtf8();
+}
+
+// A window started as a child, timed from the spawn to the moment it reports itself on screen.
+Contender shownWindow(const Environment& env, const QString& name, const QStringList& argv, const QString& database)
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> extraEnv{{"QT_QPA_PLATFORM", "offscreen"},
+                                                                  {"XDG_RUNTIME_DIR", runtimeDirectory(env)},
+                                                                  {"DOSSAVA_BENCH_DB", database.toUtf8()}};
+    return Contender{name, [argv, extraEnv] {
+                         const ChildResult child = runChild(argv, extraEnv);
+                         const auto values = keyValues(child.output);
+                         if (child.exitCode != 0 || !values.count(QStringLiteral("shown_at")))
+                             fail(QStringLiteral("%1 failed: %2").arg(argv.value(0), QString::fromUtf8(child.output)));
+                         Sample sample = childSample(child);
+                         sample.wall = values.at(QStringLiteral("shown_at")).toDouble() - child.startedAt;
+                         return sample;
+                     }};
+}
+
+}
+
+Contender programLaunch(const Environment& env, const QString& name, const QString& database)
+{
+    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettings(env, database)},
+                       database);
+}
+
+Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database)
+{
+    return shownWindow(env, name, {env.qtFormProgram}, database);
 }
 
 void measureStartup(Run& run)
@@ -28,22 +64,8 @@ void measureStartup(Run& run)
     const Environment& env = run.env;
     if (env.startupProgram.isEmpty())
         return;
-    const QString runtimeDir = QDir(env.workDir).filePath(QStringLiteral("xdg-runtime"));
-    QDir().mkpath(runtimeDir);
-    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    auto startup = [&env, &runtimeDir](const QString& name, const QString& settings) {
-        return Contender{name, [&env, &runtimeDir, settings] {
-                             const ChildResult child =
-                                 runChild({env.startupProgram, QStringLiteral("--settings"), settings},
-                                          {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtimeDir.toUtf8()}});
-                             const auto values = keyValues(child.output);
-                             if (child.exitCode != 0 || !values.count(QStringLiteral("shown_at")))
-                                 fail(QStringLiteral("start-up run failed: %1").arg(QString::fromUtf8(child.output)));
-                             return Sample{values.at(QStringLiteral("shown_at")).toDouble() - child.startedAt};
-                         }};
-    };
-    Contender empty = startup(QStringLiteral("window shown, empty table"), writeSettings(env, env.emptyDatabase));
-    Contender full = startup(QStringLiteral("window shown, catalogue"), writeSettings(env, env.database));
+    Contender empty = programLaunch(env, QStringLiteral("window shown, empty table"), env.emptyDatabase);
+    Contender full = programLaunch(env, QStringLiteral("window shown, catalogue"), env.database);
     alternate({&empty, &full}, run.options.reps, QStringLiteral("start-up"));
     const QString item = QStringLiteral("6. Start-up (offscreen)");
     run.report.time(item, empty, nullptr, std::nullopt);

@@ -58,8 +58,14 @@ int probePost(const Environment& env, const Options& options, bool bare);
 void measureDownload(Run& run, DocumentTable& table, const NewDocument& document);
 int probeDownload(const Environment& env, const Options& options, bool bare);
 
-// 6
+// 6, and the window launched as a child on `database`: the program's own, or Qt's form stack.
 void measureStartup(Run& run);
+Contender programLaunch(const Environment& env, const QString& name, const QString& database);
+Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database);
+
+// 10 to 14, at catalogue scale, and the probe of refresh's peak there.
+int runScale(const Options& options);
+int probeScaleRefresh(const Environment& env);
 
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);

@@ -28,9 +28,18 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = size_t(std::ceil(fraction * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
 Sample childSample(const ChildResult& child)
 {
-    return {child.endedAt - child.startedAt, child.cpuSeconds};
+    return {child.endedAt - child.startedAt, child.cpuSeconds, double(child.peakRssKib) / 1024.0};
 }
 
 std::vector<double> Contender::walls() const
@@ -38,6 +47,14 @@ std::vector<double> Contender::walls() const
     std::vector<double> values;
     for (const Sample& sample : samples)
         values.push_back(sample.wall);
+    return values;
+}
+
+std::vector<double> Contender::peaks() const
+{
+    std::vector<double> values;
+    for (const Sample& sample : samples)
+        values.push_back(sample.peakMib);
     return values;
 }
 
@@ -106,6 +123,24 @@ void Report::timeWithin(const QString& item, const Contender& contender, double 
     rows_.push_back({item, contender.name, QStringLiteral("%1 ms").arg(value * 1000, 0, 'f', 2), QStringLiteral("—"),
                      QStringLiteral("≤ %1 ms").arg(goalSeconds * 1000, 0, 'f', 0),
                      value <= goalSeconds ? QStringLiteral("PASS") : QStringLiteral("MISS")});
+}
+
+void Report::tail(const QString& item, const Contender& contender, const Contender* reference, double goalRatio,
+                  double goalSeconds)
+{
+    const double value = percentile(contender.walls(), 0.99);
+    Row row{item, contender.name + QStringLiteral(" (p99 of %1)").arg(contender.samples.size()),
+            QStringLiteral("%1 ms").arg(value * 1000, 0, 'f', 2), QStringLiteral("—"),
+            QStringLiteral("≤ %1 ms").arg(goalSeconds * 1000, 0, 'f', 0), QString()};
+    bool pass = value <= goalSeconds;
+    if (reference) {
+        const double ratio = value / percentile(reference->walls(), 0.99);
+        row.ratio = QStringLiteral("%1 × %2 (p99)").arg(ratio, 0, 'f', 2).arg(reference->name);
+        row.goal += QStringLiteral(", ≤ %1 ×").arg(goalRatio, 0, 'f', 2);
+        pass = pass && ratio <= goalRatio;
+    }
+    row.result = pass ? QStringLiteral("PASS") : QStringLiteral("MISS");
+    rows_.push_back(row);
 }
 
 void Report::memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,

@@ -24,6 +24,8 @@ void say(const QString& text);
 void settle();
 
 double median(std::vector<double> values);
+// The value `fraction` of the way up the sorted values (0.99: the 99th percentile), nearest rank.
+double percentile(std::vector<double> values, double fraction);
 
 // Wall time decides the goals. CPU time (this process's, or the child's) is
 // shown beside it: the machine is shared, and the CPU time of the client
@@ -31,6 +33,7 @@ double median(std::vector<double> values);
 struct Sample {
     double wall = 0;
     double cpu = NAN;
+    double peakMib = NAN; // a child's peak RSS, where the contender is a process
 };
 
 class Stopwatch {
@@ -59,6 +62,7 @@ struct Contender {
     }
 
     std::vector<double> walls() const;
+    std::vector<double> peaks() const;
 };
 
 // Every repetition runs each contender once, the order rotated from one
@@ -74,6 +78,10 @@ public:
               bool showCpu = false);
     // A goal in time itself, for work that has no bare reference to race.
     void timeWithin(const QString& item, const Contender& contender, double goalSeconds);
+    // The 99th percentile of single operations, within `goalSeconds` and,
+    // with a reference, within `goalRatio` × the reference's 99th percentile.
+    void tail(const QString& item, const Contender& contender, const Contender* reference, double goalRatio,
+              double goalSeconds);
     void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
                 const QString& goal, std::optional<bool> pass);
     void print() const;

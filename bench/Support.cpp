@@ -54,6 +54,8 @@ Environment environment()
     env.workDir = variable("DOSSAVA_BENCH_WORK", QStringLiteral("/tmp"));
     env.memoryDir = variable("DOSSAVA_BENCH_MEMDIR", env.workDir);
     env.startupProgram = variable("DOSSAVA_BENCH_STARTUP");
+    env.midDatabase = variable("DOSSAVA_BENCH_MID_DB");
+    env.qtFormProgram = variable("DOSSAVA_BENCH_QTSQL");
     if (env.port == 0 || env.user.isEmpty())
         fail(QStringLiteral("DOSSAVA_BENCH_PORT and DOSSAVA_BENCH_USER must be set (bench/run sets them)"));
     return env;
@@ -193,6 +195,7 @@ ChildResult runChild(const QStringList& argv, const std::vector<std::pair<QByteA
     result.endedAt = monotonicSeconds();
     result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    result.peakRssKib = qint64(usage.ru_maxrss);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

@@ -27,6 +27,8 @@ struct Environment {
     QString workDir;       // on the same disk as the user's files would be
     QString memoryDir;     // a tmpfs folder for source files that must not touch the disk
     QString startupProgram;
+    QString midDatabase;   // 100,000 entries of metadata (the catalogue-scale items)
+    QString qtFormProgram; // Qt's own form stack, when it was built
 };
 
 Environment environment();
@@ -51,6 +53,7 @@ struct ChildResult {
     double startedAt = 0; // monotonic seconds, just before the spawn
     double endedAt = 0;   // monotonic seconds, after the child was reaped
     double cpuSeconds = 0; // user + system time of the child
+    qint64 peakRssKib = 0; // the child's largest resident set
     QByteArray output;    // stdout, unless it went to /dev/null
 };
 

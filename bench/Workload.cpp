@@ -16,18 +16,18 @@ OpenConnection::OpenConnection(const Environment& env, const QString& database)
 
 qint64 storedBytesOf(DocumentTable& table, qint64& rows)
 {
+    // The table holds a window of rows: every row is reached by moving through it.
     qint64 bytes = 0;
-    rows = table.rowCount();
+    rows = 0;
     if (table.isEmpty())
         return 0;
-    table.first();
-    for (int row = 0; row < table.rowCount(); ++row) {
+    for (table.first(); !table.eof(); table.next()) {
+        ++rows;
         for (size_t column = 0; column < table.columns().size(); ++column) {
             const CellValue* value = table.currentValue(int(column));
             if (value && !value->isNull)
                 bytes += value->bytes.size();
         }
-        table.next();
     }
     table.first();
     return bytes;
@@ -62,8 +62,7 @@ void downloadAsTheWindowDoes(DocumentTable& table, const QString& target)
 
 void moveTo(DocumentTable& table, quint64 codigo)
 {
-    table.first();
-    for (int row = 0; row < table.rowCount(); ++row, table.next())
+    for (table.first(); !table.eof(); table.next())
         if (table.tTablacodigo.asString().toULongLong() == codigo)
             return;
     fail(QStringLiteral("no record with codigo %1").arg(codigo));

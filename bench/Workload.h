@@ -17,7 +17,7 @@ struct OpenConnection {
     explicit OpenConnection(const Environment& env, const QString& database);
 };
 
-// The bytes of every value the open table holds, and its row count.
+// The bytes of every value of every row of the open table, and its row count.
 qint64 storedBytesOf(DocumentTable& table, qint64& rows);
 
 // A record of `contentBytes` of attachment, its texts with accents and a Windows path.

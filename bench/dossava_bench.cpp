@@ -21,6 +21,8 @@ int runOnly(const Options& options)
     const QString& only = options.only;
     if (only == QLatin1String("open") || only == QLatin1String("refresh"))
         return probeTable(env, only == QLatin1String("refresh"));
+    if (only == QLatin1String("scale-refresh"))
+        return probeScaleRefresh(env);
     if (only == QLatin1String("keep"))
         return probeKeep(env);
     if (only == QLatin1String("post") || only == QLatin1String("post-bare"))
@@ -128,10 +130,12 @@ int main(int argc, char* argv[])
             return runAll(options);
         if (options.mode == QLatin1String("find"))
             return runFind(options);
+        if (options.mode == QLatin1String("scale"))
+            return runScale(options);
     } catch (const DossavaError& error) {
         fail(error.userMessage());
     }
-    fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|--only open|keep|refresh|post|post-bare|download|download-bare "
+    fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|scale|--only open|keep|refresh|scale-refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
                         "[--codigo N] [--items 123456789]"));
 }

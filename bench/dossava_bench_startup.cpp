@@ -1,14 +1,11 @@
 // Starts the window as the program does, and reports the moment it is on
 // screen: bench runs it as a child and measures from the spawn.
+#include "bench/ShownClock.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ModalDialogs.h"
 #include "ui/UnidadMenuPrincipal.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QWindow>
-
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -29,12 +26,6 @@ public:
     std::optional<QString> chooseFileToSave(const QString&) override { return std::nullopt; }
 };
 
-// The clock bench's monotonicSeconds() reads, so the two can be subtracted.
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }
 
 int main(int argc, char* argv[])
@@ -51,15 +42,8 @@ int main(int argc, char* argv[])
     NoDialogs dialogs;
     TformMenuPrincipal window(dialogs, args[at + 1]);
     window.showCentred();
-    // Shown means exposed and painted once, not merely asked to show.
-    QElapsedTimer waited;
-    waited.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10000);
-    QCoreApplication::processEvents();
-    const double shownAt = monotonicSeconds();
-    const bool exposed = window.windowHandle() && window.windowHandle()->isExposed();
+    const double shownAt = shown::waitUntilShown(window);
+    const bool exposed = shownAt >= 0;
 
     std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=%d\n", shownAt, int(exposed), window.tTabla.rowCount(),
                 dialogs.errors);
