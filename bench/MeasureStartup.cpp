@@ -1,5 +1,7 @@
 // Item 6: the time until the window shows, with an empty table and with the
-// catalogue, each in a process of its own.
+// catalogue, each in a process of its own; and with the empty table when the
+// first server listed in "Servidor" refuses (nothing listens on port 1), which
+// is what a stopped node of a cluster adds to start-up.
 #include "bench/Measurements.h"
 
 #include <QDir>
@@ -9,11 +11,11 @@ namespace bench {
 
 namespace {
 
-QString writeSettings(const Environment& env, const QString& database)
+QString writeSettings(const Environment& env, const QString& database, const QString& servers = {})
 {
-    const QString path = QDir(env.workDir).filePath(database + QStringLiteral(".INI"));
+    const QString path = QDir(env.workDir).filePath(database + (servers.isEmpty() ? QString() : QStringLiteral("-failover")) + QStringLiteral(".INI"));
     QFile file(path);
-    const QByteArray text = "[BD]\nServidor=" + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(env.port) +
+    const QByteArray text = "[BD]\nServidor=" + servers.toUtf8() + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(env.port) +
                             "\nCatálogo=" + database.toUtf8() + "\nUsuario=" + env.user.toUtf8() +
                             "\nContraseña=" + env.password.toUtf8() + "\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -46,6 +48,15 @@ Contender shownWindow(const Environment& env, const QString& name, const QString
                      }};
 }
 
+// Run by run, as the contenders alternate.
+Contender difference(const QString& name, const Contender& measured, const Contender& reference)
+{
+    Contender result{name, {}};
+    for (size_t i = 0; i < measured.samples.size(); ++i)
+        result.samples.push_back({measured.samples[i].wall - reference.samples[i].wall});
+    return result;
+}
+
 }
 
 Contender programLaunch(const Environment& env, const QString& name, const QString& database)
@@ -66,14 +77,20 @@ void measureStartup(Run& run)
         return;
     Contender empty = programLaunch(env, QStringLiteral("window shown, empty table"), env.emptyDatabase);
     Contender full = programLaunch(env, QStringLiteral("window shown, catalogue"), env.database);
-    alternate({&empty, &full}, run.options.reps, QStringLiteral("start-up"));
+    Contender failover =
+        shownWindow(env, QStringLiteral("window shown, empty table, first server refuses"),
+                    {env.startupProgram, QStringLiteral("--settings"),
+                     writeSettings(env, env.emptyDatabase, QStringLiteral("127.0.0.1:1, "))},
+                    env.emptyDatabase);
+    alternate({&empty, &full, &failover}, run.options.reps, QStringLiteral("start-up"));
     const QString item = QStringLiteral("6. Start-up (offscreen)");
     run.report.time(item, empty, nullptr, std::nullopt);
     run.report.time(item, full, &empty, 1.5);
-    Contender difference{QStringLiteral("catalogue − empty"), {}};
-    for (size_t i = 0; i < full.samples.size(); ++i)
-        difference.samples.push_back({full.samples[i].wall - empty.samples[i].wall});
-    run.report.time(item, difference, run.open.open.samples.empty() ? nullptr : &run.open.open, std::nullopt);
+    run.report.time(item, difference(QStringLiteral("catalogue − empty"), full, empty),
+                    run.open.open.samples.empty() ? nullptr : &run.open.open, std::nullopt);
+    run.report.time(item, failover, &empty, std::nullopt);
+    run.report.time(item, difference(QStringLiteral("first server refuses − empty (goal ≤ 100 ms)"), failover, empty),
+                    nullptr, std::nullopt);
 }
 
 }

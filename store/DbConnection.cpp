@@ -1,13 +1,16 @@
 #include "store/DbConnection.h"
 
 #include "store/ConnectionTls.h"
+#include "store/ServerSession.h"
 #include "store/StoreErrors.h"
 
 #include <mysql.h>
 
+#include <optional>
+
 namespace {
 
-constexpr unsigned defaultMysqlPort = 3306;
+constexpr quint16 defaultMysqlPort = 3306;
 constexpr unsigned connectTimeoutSeconds = 20;
 // The client's own packet limit must not be what stops a large attachment
 // from being read back; the server's limit is the one that counts.
@@ -36,54 +39,69 @@ MysqlHandle newConfiguredHandle()
 
 void DbConnection::open()
 {
-    if (!isOpen())
-        handle_ = connect();
+    if (isOpen())
+        return;
+    // Given 0 the client would look the port up in the environment, which this
+    // program never reads; 0 means the MySQL default.
+    const quint16 port = settings_.port == 0 ? defaultMysqlPort : quint16(settings_.port);
+    servers_ = parseServerList(settings_.hostName, port);
+    connectFrom(0);
 }
 
-MysqlHandle DbConnection::connect()
+void DbConnection::connectFrom(size_t first)
+{
+    // The program's own loop rather than the client library's host list: the
+    // library always starts again at the first host, cannot skip a node that
+    // takes the login but is outside the cluster, and names no server in its
+    // error.
+    std::optional<DossavaError> lastError;
+    for (size_t step = 0; step < servers_.size(); ++step) {
+        const size_t index = step == 0 ? first : step - (step <= first ? 1 : 0);
+        try {
+            handle_ = connectTo(servers_[index]);
+            current_ = index;
+            return;
+        } catch (const DossavaError& error) {
+            lastError = servers_.size() == 1 ? error : StoreErrors::onServer(error, serverLabel(servers_[index]));
+        }
+    }
+    // A dead connection stays in place, so the next statement tries again.
+    throw *lastError;
+}
+
+MysqlHandle DbConnection::connectTo(const ServerAddress& server)
 {
     MysqlHandle handle = newConfiguredHandle();
     ConnectionTls::configure(handle.get(), settings_);
-    const QByteArray host = settings_.hostName.toUtf8();
+    const QByteArray host = server.host.toUtf8();
     const QByteArray user = settings_.user.toUtf8();
     const QByteArray password = settings_.password.toUtf8();
     const QByteArray database = settings_.database.toUtf8();
-    // Given 0 the client would look the port up in the environment, which this
-    // program never reads; 0 means the MySQL default.
-    const unsigned port = settings_.port == 0 ? defaultMysqlPort : unsigned(settings_.port);
     // FOUND_ROWS makes an UPDATE report the rows it matched, so a row whose
     // values already equal the new ones still counts as found.
     if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
-                            database.constData(), port, nullptr, CLIENT_FOUND_ROWS))
+                            database.constData(), server.port, nullptr, CLIENT_FOUND_ROWS))
         throw StoreErrors::sqlError(handle.get());
     ConnectionTls::checkEncrypted(handle.get(), settings_);
-    configureSession(handle.get());
+    maxAllowedPacket_ = prepareSession(handle.get()).maxAllowedPacket;
     return handle;
-}
-
-void DbConnection::configureSession(MYSQL* mysql)
-{
-    if (mysql_autocommit(mysql, 1))
-        throw StoreErrors::sqlError(mysql);
-    // Strict mode turns a value a column cannot hold into an error the user
-    // sees, instead of a silent cut reported as stored.
-    runOn(mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
-    runOn(mysql, "SELECT @@max_allowed_packet");
-    MysqlResultHandle result(mysql_store_result(mysql));
-    if (!result)
-        throw StoreErrors::sqlError(mysql);
-    MYSQL_ROW row = mysql_fetch_row(result.get());
-    maxAllowedPacket_ = row && row[0] ? QByteArray(row[0]).toLongLong() : 0;
 }
 
 void DbConnection::ensureAlive()
 {
     // A connection lost while idle (server restarted, idle time-out, network
-    // cut) is replaced before anything is sent on it. A statement is never
-    // sent twice: one whose connection breaks while it runs fails as it is.
+    // cut, a node of the cluster stopped) is replaced before anything is sent
+    // on it. A statement is never sent twice: one whose connection breaks
+    // while it runs fails as it is.
     if (mysql_ping(handle()) == 0)
         return;
-    handle_ = connect();
+    connectFrom(current_);
+}
+
+const ServerAddress& DbConnection::currentServer() const
+{
+    handle();
+    return servers_[current_];
 }
 
 void DbConnection::close() noexcept
@@ -99,15 +117,9 @@ MYSQL* DbConnection::handle() const
     return handle_.get();
 }
 
-void DbConnection::runOn(MYSQL* mysql, const QByteArray& sql)
-{
-    if (mysql_real_query(mysql, sql.constData(), sql.size()))
-        throw StoreErrors::sqlError(mysql);
-}
-
 void DbConnection::execute(const QByteArray& sql)
 {
-    runOn(handle(), sql);
+    runStatement(handle(), sql);
 }
 
 MysqlResultHandle DbConnection::selectAll(const QByteArray& sql)

@@ -2,12 +2,17 @@
 
 #include "store/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
+#include "store/ServerList.h"
 #include "store/TransferObserver.h"
 
 #include <QByteArray>
 
+#include <vector>
+
 // The program's one connection to the server: TCP always, auto-commit on,
 // strict SQL mode, utf8mb4 on the wire. Settings are applied before open().
+// The host may list several servers (a Galera cluster): open() uses the first
+// that takes the login, and a reconnect stays on the same one when it can.
 class DbConnection {
 public:
     DbConnection() = default;
@@ -25,8 +30,13 @@ public:
     st_mysql* handle() const;
 
     // Checks the connection before a statement is sent and, when it was
-    // lost, connects again once with the same settings.
+    // lost, connects again once with the same settings: to the server it was
+    // on, or else to the others in the order they are listed.
     void ensureAlive();
+
+    // The server the open connection is on; a second connection to the same
+    // data belongs there too, where this one's writes are already applied.
+    const ServerAddress& currentServer() const;
 
     // Run statements that carry no value: the first returns no rows, the
     // second the whole (small) result.
@@ -41,11 +51,12 @@ public:
     TransferObserver* transferObserver() const { return transferObserver_; }
 
 private:
-    MysqlHandle connect();
-    void configureSession(st_mysql* mysql);
-    static void runOn(st_mysql* mysql, const QByteArray& sql);
+    void connectFrom(size_t first);
+    MysqlHandle connectTo(const ServerAddress& server);
 
     ConnectionSettings settings_;
+    std::vector<ServerAddress> servers_;
+    size_t current_ = 0;
     MysqlHandle handle_;
     qint64 maxAllowedPacket_ = 0;
     TransferObserver* transferObserver_ = nullptr;

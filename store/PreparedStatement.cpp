@@ -3,6 +3,7 @@
 #include "store/StoreErrors.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 
@@ -83,12 +84,25 @@ void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
     if (!binds.empty() && mysql_stmt_bind_param(statement, binds.data()))
         throw StoreErrors::sqlError(statement);
     const ObservedTransfer transfer(observer_, streamedBytes(parameters));
+    // Every statement is auto-committed, so one that lost a conflict (on a
+    // Galera cluster, to a write through another node, even after the
+    // server's own retry) was rolled back whole and may run once more.
+    bool failed = sendAndExecute(parameters);
+    if (failed && mysql_stmt_errno(statement) == ER_LOCK_DEADLOCK)
+        failed = sendAndExecute(parameters);
+    if (failed)
+        throw StoreErrors::sqlError(statement);
+}
+
+bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& parameters)
+{
+    // The server forgets streamed values once it has run the statement, so a
+    // second run sends them again.
     qint64 sent = 0;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (isStreamed(parameters[i]))
             sendLongData(unsigned(i), parameters[i].value.bytes, sent);
-    if (mysql_stmt_execute(statement))
-        throw StoreErrors::sqlError(statement);
+    return mysql_stmt_execute(statement_.get()) != 0;
 }
 
 void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes, qint64& sent)

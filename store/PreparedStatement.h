@@ -34,6 +34,8 @@ public:
     std::vector<Record> fetchAll();
 
 private:
+    // True when the statement failed; its error stays on the statement.
+    bool sendAndExecute(const std::vector<SqlParameter>& parameters);
     void sendLongData(unsigned index, const QByteArray& bytes, qint64& sent);
 
     st_mysql* connection_;

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 namespace StoreErrors {
 
@@ -46,6 +47,39 @@ DossavaError invalidTlsMode(const QString& text)
 {
     return DossavaError(
         QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
+}
+
+DossavaError emptyServerItem(const QString& list, int position)
+{
+    return DossavaError(
+        QStringLiteral("El servidor número %1 de la lista '%2' está vacío (Servidor)").arg(QString::number(position), list));
+}
+
+DossavaError invalidServerPort(const QString& item)
+{
+    return DossavaError(QStringLiteral("'%1' no lleva un número de puerto válido (de 1 a 65535)").arg(item));
+}
+
+DossavaError unclosedServerBracket(const QString& item)
+{
+    return DossavaError(QStringLiteral("'%1' abre un corchete que no cierra").arg(item));
+}
+
+DossavaError invalidServerName(const QString& item)
+{
+    return DossavaError(QStringLiteral("'%1' no es un nombre de servidor válido").arg(item));
+}
+
+DossavaError onServer(const DossavaError& error, const QString& serverLabel)
+{
+    return DossavaError(QStringLiteral("%1 (servidor %2)").arg(error.userMessage(), serverLabel),
+                        error.serverErrorNumber());
+}
+
+DossavaError nodeNotReady()
+{
+    // The server's own words for a node outside the working cluster.
+    return sqlError(QStringLiteral("WSREP has not yet prepared node for application use"), ER_UNKNOWN_COM_ERROR);
 }
 
 DossavaError valueTooLarge(qint64 size, qint64 limit)

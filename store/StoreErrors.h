@@ -20,6 +20,15 @@ DossavaError outOfMemory();
 DossavaError tlsRequired();
 // A value of the settings key "TLS" that names no mode.
 DossavaError invalidTlsMode(const QString& text);
+// Items of the settings key "Servidor" that name no server, quoted as written.
+DossavaError emptyServerItem(const QString& list, int position);
+DossavaError invalidServerPort(const QString& item);
+DossavaError unclosedServerBracket(const QString& item);
+DossavaError invalidServerName(const QString& item);
+// An error met on one server of several, naming that server.
+DossavaError onServer(const DossavaError& error, const QString& serverLabel);
+// A Galera node that is not (or no longer) part of the working cluster.
+DossavaError nodeNotReady();
 // A value larger than the server's max_allowed_packet, said before it is sent.
 DossavaError valueTooLarge(qint64 size, qint64 limit);
 DossavaError closedDataset();

@@ -546,7 +546,8 @@ void tst_Storing::newRecordShowsWhatServerStored()
 {
     QFETCH(QByteArray, fechaalta);
     QFETCH(bool, stamped);
-    // The two rows already there take codigo 41 and 42.
+    // The key the server gives the new row: on a single server 43, after the
+    // two rows already there; a Galera cluster steps by its number of nodes.
     Fixture fixture(2,
                     tableWith("codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
                               "ficherodescripcion VARCHAR(255) DEFAULT 'sin nombre', "
@@ -561,13 +562,15 @@ void tst_Storing::newRecordShowsWhatServerStored()
     table.tTablaficherocontenido.setAsBytes("abc");
     QCOMPARE(errorOf([&] { table.post(); }), QString());
 
-    QCOMPARE(table.tTablacodigo.asString(), QStringLiteral("43"));
+    const QByteArray codigo = fixture.database.scalar("SELECT codigo FROM documentos WHERE ficherodescripcion = 'nuevo'");
+    QVERIFY(codigo.toLongLong() > 42);
+    QCOMPARE(table.tTablacodigo.asString(), QString::fromUtf8(codigo));
     QCOMPARE(table.tTablaficherodescripcion.asString(), QStringLiteral("nuevo"));
     QCOMPARE(table.tTablaficherorutafisica.asString(), QStringLiteral("ninguna"));
     QCOMPARE(table.tTablaobservacion.asString(), QStringLiteral("sin notas"));
     QCOMPARE(table.tTablaficherocontenido.asBytes(), QByteArray("abc"));
     QVERIFY(!table.tTablafechaalta.isNull());
-    const QByteArray serverDate = fixture.serverValue("fechaalta", "43");
+    const QByteArray serverDate = fixture.serverValue("fechaalta", codigo);
     QCOMPARE(table.tTablafechaalta.asDateTime(), Field::parseServerDateTime(serverDate));
     if (fechaalta.startsWith("DATETIME(0)"))
         QCOMPARE(table.tTablafechaalta.asDateTime().time().msec(), 0);
@@ -575,13 +578,13 @@ void tst_Storing::newRecordShowsWhatServerStored()
     // Exactly what a later read shows, so a refresh finds the record again by these values.
     {
         FreshView fresh(fixture.database.settings());
-        QVERIFY(moveTo(fresh.table, "43"));
+        QVERIFY(moveTo(fresh.table, codigo));
         for (int i = 0; i < 6; ++i)
             QCOMPARE(table.fields()[size_t(i)]->asBytes(), fresh.table.fields()[size_t(i)]->asBytes());
     }
     table.refresh();
     QCOMPARE(table.currentRow(), 2);
-    QCOMPARE(table.tTablacodigo.asString(), QStringLiteral("43"));
+    QCOMPARE(table.tTablacodigo.asString(), QString::fromUtf8(codigo));
 }
 
 void tst_Storing::binaryContentIsExact_data()

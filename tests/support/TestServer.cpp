@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QProcess>
 #include <QtGlobal>
 
@@ -22,15 +23,15 @@ QString variable(const char* name)
     return value;
 }
 
-void control(const QString& command)
+void control(const QString& command, const QStringList& directories = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(variable("DOSSAVA_SCRIPTS") + QStringLiteral("/mariadb-ctl"), {command});
+    process.start(variable("DOSSAVA_SCRIPTS") + QStringLiteral("/mariadb-ctl"), QStringList{command} + directories);
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         throw std::runtime_error("mariadb-ctl " + command.toStdString() + " failed: " +
                                  process.readAll().toStdString());
-    if (command == QLatin1String("start")) {
+    if (command == QLatin1String("start") && directories.isEmpty()) {
         const QString port = QString::fromUtf8(process.readAll()).trimmed().split(QLatin1Char('\n')).last();
         if (port != variable("DOSSAVA_TEST_PORT"))
             throw std::runtime_error("the test server came back on another port: " + port.toStdString());
@@ -60,6 +61,31 @@ void kill()
     // Gone once the process no longer exists.
     for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
         usleep(10000);
+}
+
+QString galeraNodePort(int node)
+{
+    const QStringList ports = qEnvironmentVariable("DOSSAVA_TEST_GALERA_PORTS").split(QLatin1Char(' '));
+    return node >= 1 && node <= ports.size() ? ports[node - 1] : QString();
+}
+
+namespace {
+
+QString galeraNodeDir(int node)
+{
+    return variable("DOSSAVA_TEST_GALERA_DIR") + QStringLiteral("/node%1/").arg(node);
+}
+
+}
+
+void stopGaleraNode(int node)
+{
+    control(QStringLiteral("stop"), {galeraNodeDir(node) + QStringLiteral("state")});
+}
+
+void startGaleraNode(int node)
+{
+    control(QStringLiteral("start"), {galeraNodeDir(node) + QStringLiteral("data"), galeraNodeDir(node) + QStringLiteral("state")});
 }
 
 }

@@ -380,9 +380,11 @@ void tst_Attachments::removeOnRecordWithoutAttachmentStoresEmptyPath()
     window.bEliminarFichero->click();
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QVERIFY(window.tTabla.isModified());
+    // The key as the server gave it: a Galera cluster steps by its size.
+    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
     window.DBNavigator1->button(DbNavigator::Next)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherorutafisica, '|', ficherocontenido IS NULL) FROM documentos "
-                                     "WHERE codigo = 1"),
+                                     "WHERE codigo = " + codigo),
              QByteArray("|1"));
 }
 

@@ -345,8 +345,10 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
 
     QCOMPARE(window.tTabla.state(), RecordState::Browse);
     QVERIFY(fixture.dialogs.errors().isEmpty());
+    // The key as the server gave it: a Galera cluster steps by its size.
+    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherodescripcion, '|', observacion) FROM documentos "
-                                     "WHERE codigo = 1"),
+                                     "WHERE codigo = " + codigo),
              QByteArray("documento 1 bis|nota\r\ndos"));
 }
 

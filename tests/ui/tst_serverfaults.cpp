@@ -125,7 +125,10 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     window.DBNavigator1->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     fixture.database.reconnect();
-    QCOMPARE(fixture.database.scalar("SELECT ficherocontenido FROM documentos WHERE codigo = 2"), QByteArray("texto"));
+    // The key as read: a Galera cluster steps AUTO_INCREMENT by its size.
+    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
+    QCOMPARE(fixture.database.scalar("SELECT ficherocontenido FROM documentos WHERE codigo = " + codigo),
+             QByteArray("texto"));
 }
 
 void tst_ServerFaults::downloadNeedsServer()
