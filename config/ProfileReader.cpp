@@ -1,5 +1,6 @@
 #include "config/ProfileReader.h"
 
+#include "common/Blanks.h"
 #include "common/CodePoints.h"
 
 #include <QStringView>
@@ -9,22 +10,6 @@ namespace {
 // The original read values into a 2048-character buffer, one of which held
 // the terminating NUL.
 constexpr qsizetype kMaxValueCodePoints = 2047;
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isBlank(s[begin]))
-        ++begin;
-    while (end > begin && isBlank(s[end - 1]))
-        --end;
-    return s.sliced(begin, end - begin);
-}
 
 QStringView withoutEnclosingQuotes(QStringView value)
 {

@@ -1,26 +1,12 @@
 #include "store/ServerList.h"
 
+#include "common/Blanks.h"
+
 #include "store/StoreErrors.h"
 
 #include <QStringList>
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Decimal digits only: "Puerto"'s hexadecimal forms are kept for old
 // settings files, not taken up by the new syntax.
@@ -88,7 +74,7 @@ std::vector<ServerAddress> parseServerList(const QString& text, quint16 defaultP
 
     std::vector<ServerAddress> servers;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString item = trimmedBlanks(items[i]);
+        const QString item = trimBlanks(items[i]).toString();
         if (item.isEmpty())
             throw StoreErrors::emptyServerItem(text, int(i + 1));
         servers.push_back(parseItem(item, defaultPort));
