@@ -6,6 +6,7 @@
 // before that check, and the bare UPDATE with the same check.
 #include "bench/Measurements.h"
 #include "bench/Workload.h"
+#include "store/DocumentosSchema.h"
 
 namespace bench {
 
@@ -87,18 +88,22 @@ void measureEditPost(Run& run)
     const quint64 ours = newRowWith(raw, remarks[0]);
     const quint64 bareRow = newRowWith(raw, remarks[0]);
     const quint64 guardedRow = newRowWith(raw, remarks[0]);
-    DocumentTable table(run.connection);
-    table.setTableName(QString::fromLatin1(longTable));
+    TableSchema copy = DocumentosSchema::schema();
+    copy.tableName = QString::fromLatin1(longTable);
+    RecordTable table(run.connection, std::move(copy));
+    Field& remarksField = table.field(DocumentosSchema::observacion);
     table.open();
-    moveTo(table, ours);
+    // The copy holds only the three rows above, ours first in key order.
+    if (table.field(DocumentosSchema::codigo).asString().toULongLong() != ours)
+        fail(QStringLiteral("the copy does not open on the row to edit"));
     const QString texts[2] = {QString::fromUtf8(remarks[0]), QString::fromUtf8(remarks[1])};
 
     int turn[3] = {0, 0, 0};
-    Contender post{QStringLiteral("edit() + remarks + post()"), [&table, &texts, &turn] {
+    Contender post{QStringLiteral("edit() + remarks + post()"), [&table, &remarksField, &texts, &turn] {
                        const QString& next = texts[++turn[0] % 2];
                        const Stopwatch watch;
                        table.edit();
-                       table.tTablaobservacion.setAsString(next);
+                       remarksField.setAsString(next);
                        table.post();
                        return watch.stop();
                    }};
@@ -111,7 +116,7 @@ void measureEditPost(Run& run)
                           return updateBare(raw, guardedRow, remarks[next], &remarks[1 - next]);
                       }};
     alternate({&post, &bare, &guarded}, run.options.reps, QStringLiteral("edit post"), true);
-    if (table.tTablaobservacion.asString() != texts[turn[0] % 2])
+    if (remarksField.asString() != texts[turn[0] % 2])
         fail(QStringLiteral("the edited record does not hold the remarks posted last"));
 
     const QString item = QStringLiteral("9. Post of an edited record, 1 MiB of remarks");

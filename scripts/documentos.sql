@@ -1,5 +1,6 @@
--- The one table of the catalogue. Only scripts/run creates it (the program
--- never does); tests that need it load this same file.
+-- The one table of the catalogue, and its one definition: scripts/run creates
+-- it for its private server and the tests for each of their databases; the
+-- program never creates it.
 CREATE TABLE IF NOT EXISTS documentos (
   codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   ficherodescripcion VARCHAR(255),

@@ -57,6 +57,15 @@ ColumnKind kindOf(const MYSQL_FIELD& field)
     }
 }
 
+// The server gives a character column's length in bytes, at the most bytes
+// a character of its character set takes.
+int maxCharacters(const MYSQL_FIELD& field)
+{
+    const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(field.charsetnr);
+    const unsigned bytesPerCharacter = charset && charset->char_maxlen > 0 ? charset->char_maxlen : 1;
+    return int(field.length / bytesPerCharacter);
+}
+
 }
 
 ColumnInfo columnFromServer(const MYSQL_FIELD& field)
@@ -66,5 +75,6 @@ ColumnInfo columnFromServer(const MYSQL_FIELD& field)
     column.kind = kindOf(field);
     column.fractionalDigits = field.decimals <= 6 ? field.decimals : 0;
     column.isAutoIncrement = field.flags & AUTO_INCREMENT_FLAG;
+    column.maxLength = column.kind == ColumnKind::String ? maxCharacters(field) : 0;
     return column;
 }

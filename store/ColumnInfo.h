@@ -15,6 +15,9 @@ struct ColumnInfo {
     unsigned fractionalDigits = 0; // of a DATETIME, TIMESTAMP or TIME column
     bool isAutoIncrement = false;
     bool isPrimaryKey = false;
+    // The longest text a character column holds, in characters; 0 for any
+    // other column.
+    int maxLength = 0;
     // A large object the rows are read without: its values stay on the
     // server until a command needs one.
     bool staysOnServer = false;

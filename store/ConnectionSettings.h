@@ -4,13 +4,11 @@
 
 #include <QString>
 
-// What the connection needs to reach the server. The catalog has no meaning of
-// its own for MySQL; it is kept beside the database name it always equals.
+// What the connection needs to reach the server.
 struct ConnectionSettings {
     QString hostName = QStringLiteral("127.0.0.1");
     qint32 port = 0;
     QString database;
-    QString catalog;
     QString user;
     QString password;
     TlsMode tls = TlsMode::Preferred;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-DataSource::DataSource(DocumentTable& table, QObject* parent)
+DataSource::DataSource(RecordTable& table, QObject* parent)
     : QObject(parent), table_(table)
 {
-    connect(&table_, &DocumentTable::stateChanged, this, &DataSource::stateChanged);
-    connect(&table_, &DocumentTable::recordChanged, this, &DataSource::recordChanged);
-    connect(&table_, &DocumentTable::fieldChanged, this, &DataSource::fieldChanged);
+    connect(&table_, &RecordTable::stateChanged, this, &DataSource::stateChanged);
+    connect(&table_, &RecordTable::recordChanged, this, &DataSource::recordChanged);
+    connect(&table_, &RecordTable::fieldChanged, this, &DataSource::fieldChanged);
     table_.setPendingEditWriter([this] { writePendingEdits(); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DocumentTable.h"
+#include "store/RecordTable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,10 +25,10 @@ public:
         virtual void commitPendingEdit() = 0;
     };
 
-    explicit DataSource(DocumentTable& table, QObject* parent = nullptr);
+    explicit DataSource(RecordTable& table, QObject* parent = nullptr);
     ~DataSource() override;
 
-    DocumentTable& table() const { return table_; }
+    RecordTable& table() const { return table_; }
 
     void addLink(Link& link);
 
@@ -40,6 +40,6 @@ signals:
 private:
     void writePendingEdits();
 
-    DocumentTable& table_;
+    RecordTable& table_;
     std::vector<QPointer<Link>> links_;
 };

@@ -6,7 +6,7 @@
 namespace DocumentosSchema {
 
 // Where each field stands in schema().fields.
-enum FieldPosition : int { codigo, ficherodescripcion, ficherorutafisica, ficherocontenido, fechaalta, observacion };
+enum FieldPosition : int { codigo, ficherodescripcion, ficherorutafisica, ficherocontenido, fechaalta, observacion, fieldCount };
 
 const TableSchema& schema();
 

@@ -1,7 +1,7 @@
 #include "store/Field.h"
 
 #include "common/CodePoints.h"
-#include "store/RecordTable.h"
+#include "store/CurrentRecord.h"
 #include "store/StoreErrors.h"
 
 namespace {
@@ -21,9 +21,15 @@ bool kindsAreCompatible(ColumnKind expected, ColumnKind actual)
 
 }
 
-Field::Field(RecordTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind)
-    : table_(table), fieldIndex_(fieldIndex), fieldName_(std::move(fieldName)), expectedKind_(expectedKind)
+Field::Field(CurrentRecord& record, int fieldIndex, const FieldSchema& schema)
+    : record_(record), fieldIndex_(fieldIndex), fieldName_(schema.name), expectedKind_(schema.kind),
+      schemaMaxLength_(schema.maxLength)
 {
+}
+
+int Field::maxLength() const
+{
+    return schemaMaxLength_ > 0 ? schemaMaxLength_ : column_.maxLength;
 }
 
 void Field::checkColumn(const ColumnInfo& column) const
@@ -38,12 +44,6 @@ void Field::bindTo(int columnIndex, const ColumnInfo& column)
     column_ = column;
 }
 
-void Field::unbind()
-{
-    columnIndex_ = -1;
-    column_ = ColumnInfo();
-}
-
 bool Field::isLargeObject() const
 {
     return expectedKind_ == ColumnKind::Memo || expectedKind_ == ColumnKind::Blob;
@@ -51,7 +51,7 @@ bool Field::isLargeObject() const
 
 const CellValue* Field::currentCell() const
 {
-    return columnIndex_ < 0 ? nullptr : table_.currentValue(columnIndex_);
+    return columnIndex_ < 0 ? nullptr : record_.currentValue(columnIndex_);
 }
 
 CellValue Field::value() const
@@ -60,7 +60,7 @@ CellValue Field::value() const
     if (!cell)
         return CellValue::null();
     // Fetched at each read, so a command gets what the server holds at that moment.
-    return cell->onServer ? table_.storedValue(columnIndex_) : *cell;
+    return cell->onServer ? record_.storedValue(columnIndex_) : *cell;
 }
 
 bool Field::isNull() const
@@ -82,19 +82,19 @@ QDateTime Field::asDateTime() const
 
 QByteArray Field::asBytes() const
 {
-    if (isLargeObject() && !table_.isOpen())
+    if (isLargeObject() && !record_.isOpen())
         throw StoreErrors::closedDataset();
     return value().bytes;
 }
 
 qint64 Field::dataSize() const
 {
-    if (isLargeObject() && !table_.isOpen())
+    if (isLargeObject() && !record_.isOpen())
         throw StoreErrors::closedDataset();
     const CellValue* cell = currentCell();
     if (!cell)
         return 0;
-    return cell->onServer ? table_.storedSize(columnIndex_) : cell->bytes.size();
+    return cell->onServer ? record_.storedSize(columnIndex_) : cell->bytes.size();
 }
 
 void Field::setAsString(const QString& text)
@@ -110,7 +110,7 @@ void Field::setAsString(const QString& text)
             return setAsDateTime(parsed);
         }
     case ColumnKind::String:
-        return store(CellValue::of(leftCodePoints(text, maxStringLength).toUtf8()));
+        return store(CellValue::of((maxLength() > 0 ? leftCodePoints(text, maxLength()) : text).toUtf8()));
     default:
         return setAsBytes(text.toUtf8());
     }
@@ -136,7 +136,7 @@ void Field::clear()
 
 void Field::store(CellValue value)
 {
-    table_.setCurrentValue(fieldIndex_, std::move(value));
+    record_.setCurrentValue(fieldIndex_, std::move(value));
 }
 
 QByteArray Field::serverDateTimeText(const QDateTime& value, const ColumnInfo& column)

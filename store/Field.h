@@ -2,20 +2,19 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/TableSchema.h"
 
 #include <QDateTime>
 #include <QString>
 
-class RecordTable;
-
 // A named view on one column of the table's current record. Reading fails on
 // an open table only for a value kept on the server that cannot be fetched;
 // writing needs the record in edit or insert state.
+class CurrentRecord;
+
 class Field {
 public:
-    static constexpr int maxStringLength = 255;
-
-    Field(RecordTable& table, int fieldIndex, QString fieldName, ColumnKind expectedKind);
+    Field(CurrentRecord& record, int fieldIndex, const FieldSchema& schema);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -24,11 +23,14 @@ public:
     ColumnKind expectedKind() const { return expectedKind_; }
     int columnIndex() const { return columnIndex_; }
     const ColumnInfo& column() const { return column_; }
+    // The longest text the field takes, in characters: as its schema says,
+    // else as the server's column allows once the table is open; 0 for no
+    // limit known. Longer text is cut there.
+    int maxLength() const;
 
     // Raises the type-mismatch error when the column cannot hold this field's values.
     void checkColumn(const ColumnInfo& column) const;
     void bindTo(int columnIndex, const ColumnInfo& column);
-    void unbind();
 
     bool isNull() const;
     QString asString() const;
@@ -54,10 +56,11 @@ private:
     CellValue value() const;
     void store(CellValue value);
 
-    RecordTable& table_;
+    CurrentRecord& record_;
     int fieldIndex_;
     QString fieldName_;
     ColumnKind expectedKind_;
+    int schemaMaxLength_;
     int columnIndex_ = -1;
     ColumnInfo column_;
 };

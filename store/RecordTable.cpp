@@ -26,9 +26,10 @@ RecordTable::RecordTable(DbConnection& connection, TableSchema schema, QObject* 
     : QObject(parent), connection_(connection), tableName_(std::move(schema.tableName))
 {
     for (FieldSchema& field : schema.fields) {
-        ownedFields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), field.name, field.kind));
+        ownedFields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), field));
         fields_.push_back(ownedFields_.back().get());
         relocates_.push_back(field.relocates);
+        searched_.push_back(field.searched);
         if (!field.staysOnServer)
             largeObjectsRead_ << field.name;
     }
@@ -47,6 +48,11 @@ Field* RecordTable::findField(const QString& name)
         if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return field;
     return nullptr;
+}
+
+std::vector<int> RecordTable::searchedColumns() const
+{
+    return columnsOf(searched_);
 }
 
 // ---- opening and closing --------------------------------------------------
@@ -296,11 +302,11 @@ void RecordTable::leaveEditState()
 
 // ---- re-reading -----------------------------------------------------------
 
-std::vector<int> RecordTable::relocationColumns() const
+std::vector<int> RecordTable::columnsOf(const std::vector<bool>& marked) const
 {
     std::vector<int> columns;
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (relocates_[i])
+        if (marked[i])
             columns.push_back(fields_[i]->columnIndex());
     return columns;
 }
@@ -310,7 +316,7 @@ Record RecordTable::relocationKey() const
     Record key;
     if (current_ < 0)
         return key;
-    for (int column : relocationColumns())
+    for (int column : columnsOf(relocates_))
         key.push_back(rows_[size_t(current_)][size_t(column)]);
     return key;
 }
@@ -319,7 +325,7 @@ bool RecordTable::relocatesTo(const Record& row, const Record& key) const
 {
     if (key.empty())
         return false;
-    const std::vector<int> columns = relocationColumns();
+    const std::vector<int> columns = columnsOf(relocates_);
     for (size_t i = 0; i < key.size(); ++i)
         if (!(row[size_t(columns[i])] == key[i]))
             return false;

@@ -3,6 +3,7 @@
 #include "common/DossavaError.h"
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/CurrentRecord.h"
 #include "store/DbConnection.h"
 #include "store/Field.h"
 #include "store/KeysetReader.h"
@@ -29,7 +30,7 @@
 // rows by key, and the rows far from the current one are dropped, so the
 // rows held stay bounded whatever the table's size. A table without a
 // primary key has no order to read by and is read whole.
-class RecordTable : public QObject {
+class RecordTable : public QObject, public CurrentRecord {
     Q_OBJECT
 
 public:
@@ -37,7 +38,6 @@ public:
     ~RecordTable() override;
 
     const QString& tableName() const { return tableName_; }
-    void setTableName(const QString& name) { tableName_ = name; }
 
     // Rows read at a time in key order (at least 1); the window holds at most
     // twice as many. Takes effect with the next read.
@@ -48,7 +48,7 @@ public:
 
     void open();
     void close() noexcept;
-    bool isOpen() const { return state_ != RecordState::Inactive; }
+    bool isOpen() const override { return state_ != RecordState::Inactive; }
 
     RecordState state() const { return state_; }
     bool isEditing() const { return state_ == RecordState::Edit || state_ == RecordState::Insert; }
@@ -87,18 +87,16 @@ public:
     const std::vector<Field*>& fields() { return fields_; }
     Field& field(int position) { return *fields_[size_t(position)]; }
     Field* findField(const QString& name);
+    // The columns of the fields the schema marks as searched, for find().
+    std::vector<int> searchedColumns() const;
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
 
-    // The record a field reads: the edit buffer while editing, else the
-    // current row; null when there is none.
-    const CellValue* currentValue(int column) const;
-    // What the server holds now in `column` of the current row, for a value
-    // the rows were read without.
-    CellValue storedValue(int column) const;
-    // The size in bytes of that value, asked of the server without reading it.
-    qint64 storedSize(int column) const;
-    void setCurrentValue(int fieldIndex, CellValue value);
+    // The current record, as its fields read and write it.
+    const CellValue* currentValue(int column) const override;
+    CellValue storedValue(int column) const override;
+    qint64 storedSize(int column) const override;
+    void setCurrentValue(int fieldIndex, CellValue value) override;
 
     // Runs as soon as a new record has been started.
     void setAfterInsert(std::function<void()> handler) { afterInsert_ = std::move(handler); }
@@ -149,7 +147,7 @@ private:
     // Every change of the current row goes through here, with the marks it leaves.
     void setPosition(int row, Marks marks);
     void notifyAll();
-    std::vector<int> relocationColumns() const;
+    std::vector<int> columnsOf(const std::vector<bool>& marked) const;
     Record relocationKey() const;
     bool relocatesTo(const Record& row, const Record& key) const;
     int locate(const Record& key) const;
@@ -176,6 +174,7 @@ private:
     std::vector<std::unique_ptr<Field>> ownedFields_;
     std::vector<Field*> fields_;
     std::vector<bool> relocates_;
+    std::vector<bool> searched_;
     QStringList largeObjectsRead_;
     std::vector<ColumnInfo> columns_;
     std::vector<Record> rows_;

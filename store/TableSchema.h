@@ -17,6 +17,11 @@ struct FieldSchema {
     // the server only when a command needs it. Large objects of the table
     // that no field names stay there too.
     bool staysOnServer = false;
+    // The longest text the field takes, in characters; longer text is cut
+    // there. 0: as long as the server's column allows.
+    int maxLength = 0;
+    // One of the fields the find command searches.
+    bool searched = false;
 };
 
 // A table as the program shows it: its name and its fields, in order; no

@@ -5,7 +5,7 @@
 #include <array>
 
 class DataSource;
-class DocumentTable;
+class RecordTable;
 class EventGuard;
 class ModalDialogs;
 class QToolButton;
@@ -55,7 +55,7 @@ private:
     void paintButtonWithFocusMark(QToolButton* button, QEvent* paintEvent);
 
     DataSource& dataSource_;
-    DocumentTable& table_;
+    RecordTable& table_;
     EventGuard& guard_;
     ModalDialogs& dialogs_;
     std::array<QToolButton*, buttonCount> buttons_{};

@@ -34,7 +34,7 @@ public:
     FieldDataLink(DataSource& dataSource, Field& field, EventGuard& guard, QWidget& control, Conversion conversion);
 
     Field& field() const { return field_; }
-    DocumentTable& table() const { return dataSource_.table(); }
+    RecordTable& table() const { return dataSource_.table(); }
     bool isModified() const { return modified_; }
     // The control's text right after it last showed the field's value.
     const QString& shownText() const { return shownText_; }

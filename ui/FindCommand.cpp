@@ -1,13 +1,13 @@
 #include "ui/FindCommand.h"
 
-#include "store/DocumentTable.h"
+#include "store/RecordTable.h"
 #include "store/TextSearch.h"
 #include "ui/EventGuard.h"
 #include "ui/FindBox.h"
 
 #include <QShortcut>
 
-FindCommand::FindCommand(QWidget* window, DocumentTable& table, EventGuard& guard)
+FindCommand::FindCommand(QWidget* window, RecordTable& table, EventGuard& guard)
     : QObject(window), table_(table), guard_(guard), box_(new FindBox(window))
 {
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
@@ -42,9 +42,7 @@ void FindCommand::find(bool forward)
 void FindCommand::search(bool forward)
 {
     box_->clearResult();
-    const std::vector<int> searched = {table_.tTablaficherodescripcion.columnIndex(),
-                                       table_.tTablaobservacion.columnIndex(),
-                                       table_.tTablaficherorutafisica.columnIndex()};
+    const std::vector<int> searched = table_.searchedColumns();
     const bool found =
         table_.isOpen() && table_.find(box_->text(), searched,
                                        forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward);

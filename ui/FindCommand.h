@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class DocumentTable;
+class RecordTable;
 class EventGuard;
 class FindBox;
 class QWidget;
@@ -15,7 +15,7 @@ class FindCommand : public QObject {
     Q_OBJECT
 
 public:
-    FindCommand(QWidget* window, DocumentTable& table, EventGuard& guard);
+    FindCommand(QWidget* window, RecordTable& table, EventGuard& guard);
 
     FindBox* box() const { return box_; }
     void openBox();
@@ -26,7 +26,7 @@ private:
     void addShortcuts(QWidget* target);
     void search(bool forward);
 
-    DocumentTable& table_;
+    RecordTable& table_;
     EventGuard& guard_;
     FindBox* box_;
 };

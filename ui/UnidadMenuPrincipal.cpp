@@ -68,7 +68,7 @@ void TformMenuPrincipal::createControls()
     DBEdit1 = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(67, 30, 436, 21);
-    DBEdit1->setValidator(new CodePointLimitValidator(Field::maxStringLength, DBEdit1));
+    DBEdit1->setValidator(new CodePointLimitValidator(tTabla.tTablaficherodescripcion.maxLength(), DBEdit1));
     Label1 = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), DBEdit1);
     Label1->setObjectName(QStringLiteral("Label1"));
 
@@ -170,7 +170,6 @@ void TformMenuPrincipal::FormCreate()
     ConnectionSettings& settings = dbConexion.settings();
     settings.hostName = LeerValorIni(settingsFile_, section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
     settings.port = textToPort(LeerValorIni(settingsFile_, section, QStringLiteral("Puerto"), QStringLiteral("3306")));
-    settings.catalog = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
     settings.password = LeerValorIni(settingsFile_, section, QStringLiteral("Contraseña"), QString());

@@ -163,8 +163,10 @@ void tst_RecordStates::notificationsReachListeners()
     table.edit();
     table.tTablaobservacion.setAsString(QStringLiteral("nota"));
     table.next();
-    QVERIFY(states.count() >= 2);
-    QVERIFY(records.count() >= 1);
+    // The state changes at the edit and at the store on leaving the record;
+    // the record at that store and at the move.
+    QCOMPARE(states.count(), 2);
+    QCOMPARE(records.count(), 2);
     QCOMPARE(fields.count(), 1);
     QCOMPARE(fields.at(0).at(0).toInt(), 5);
 }

@@ -14,6 +14,8 @@ private slots:
     void refreshFindsTheRecordByTheSchemasKey();
     void largeObjectsStayWhereTheSchemaSays_data();
     void largeObjectsStayWhereTheSchemaSays();
+    void textIsCutWhereTheSchemaOrTheColumnSays_data();
+    void textIsCutWhereTheSchemaOrTheColumnSays();
 };
 
 namespace {
@@ -23,16 +25,17 @@ namespace {
 const QByteArray notas = "CREATE TABLE notas (id INT AUTO_INCREMENT PRIMARY KEY, nombre VARCHAR(20), texto TEXT, "
                          "adjunto LONGBLOB) CHARACTER SET utf8mb4";
 
-TableSchema notasSchema(bool nombreRelocates, bool textoStaysOnServer)
+TableSchema notasSchema(bool nombreRelocates, bool textoStaysOnServer, int nombreMaxLength)
 {
     return {QStringLiteral("notas"),
-            {{QStringLiteral("nombre"), ColumnKind::String, nombreRelocates, false},
-             {QStringLiteral("texto"), ColumnKind::Memo, false, textoStaysOnServer}}};
+            {{.name = QStringLiteral("nombre"), .kind = ColumnKind::String, .relocates = nombreRelocates,
+              .maxLength = nombreMaxLength},
+             {.name = QStringLiteral("texto"), .kind = ColumnKind::Memo, .staysOnServer = textoStaysOnServer}}};
 }
 
 struct Fixture {
-    Fixture(bool nombreRelocates, bool textoStaysOnServer)
-        : database(notas), table(connection, notasSchema(nombreRelocates, textoStaysOnServer))
+    Fixture(bool nombreRelocates, bool textoStaysOnServer, int nombreMaxLength = 0)
+        : database(notas), table(connection, notasSchema(nombreRelocates, textoStaysOnServer, nombreMaxLength))
     {
         database.exec("INSERT INTO notas (nombre, texto, adjunto) VALUES ('a', 'nota a', 'x'), ('b', 'nota b', 'y'), "
                       "('c', 'nota c', 'z')");
@@ -94,6 +97,30 @@ void tst_RecordTable::largeObjectsStayWhereTheSchemaSays()
     QCOMPARE(fixture.table.field(1).asString(), QStringLiteral("nota a"));
     QCOMPARE(fixture.table.findField(QStringLiteral("adjunto")), nullptr);
     QCOMPARE(fixture.table.findField(QStringLiteral("id")), nullptr);
+}
+
+void tst_RecordTable::textIsCutWhereTheSchemaOrTheColumnSays_data()
+{
+    QTest::addColumn<int>("schemaMaxLength");
+    QTest::addColumn<int>("cutAt");
+    QTest::newRow("schema says 5") << 5 << 5;
+    // VARCHAR(20) in utf8mb4: the server counts its length in bytes, four a character.
+    QTest::newRow("schema silent: the column's 20") << 0 << 20;
+}
+
+void tst_RecordTable::textIsCutWhereTheSchemaOrTheColumnSays()
+{
+    QFETCH(int, schemaMaxLength);
+    QFETCH(int, cutAt);
+    Fixture fixture(false, false, schemaMaxLength);
+    Field& nombre = fixture.table.field(0);
+    QCOMPARE(nombre.maxLength(), cutAt);
+    fixture.table.edit();
+    nombre.setAsString(QString(30, QChar(u'ñ')));
+    fixture.table.post();
+    QCOMPARE(nombre.asString(), QString(cutAt, QChar(u'ñ')));
+    QCOMPARE(fixture.database.scalar("SELECT CHAR_LENGTH(nombre) FROM notas WHERE nombre LIKE 'ñ%'"),
+             QByteArray::number(cutAt));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordTable)

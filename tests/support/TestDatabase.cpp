@@ -1,22 +1,23 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QtGlobal>
 
 #include <atomic>
 #include <stdexcept>
 
-const QByteArray TestDatabase::standardTable =
-    "CREATE TABLE documentos ("
-    " codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
-    " ficherodescripcion VARCHAR(255),"
-    " ficherorutafisica VARCHAR(255),"
-    " ficherocontenido LONGBLOB,"
-    " fechaalta DATETIME,"
-    " observacion TEXT"
-    ") CHARACTER SET utf8mb4";
-
 namespace {
+
+// The table as scripts/run creates it for the program: the tests run on the
+// same definition, never a copy of it.
+QByteArray documentosScript()
+{
+    QFile script(QStringLiteral(DOSSAVA_DOCUMENTOS_SQL));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", DOSSAVA_DOCUMENTOS_SQL);
+    return script.readAll().trimmed();
+}
 
 QString requiredVariable(const char* name)
 {
@@ -34,6 +35,8 @@ void check(MYSQL* mysql, int status, const QByteArray& sql)
 }
 
 }
+
+const QByteArray TestDatabase::standardTable = documentosScript();
 
 ConnectionSettings TestDatabase::serverSettings()
 {
@@ -86,7 +89,6 @@ ConnectionSettings TestDatabase::settings() const
 {
     ConnectionSettings settings = serverSettings();
     settings.database = QString::fromUtf8(name_);
-    settings.catalog = settings.database;
     return settings;
 }
 

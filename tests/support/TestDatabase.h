@@ -15,6 +15,7 @@
 // administrative connection is independent of the code under test.
 class TestDatabase {
 public:
+    // scripts/documentos.sql, the table the program is run on.
     static const QByteArray standardTable;
 
     explicit TestDatabase(const QByteArray& tableDefinition = standardTable);

@@ -70,9 +70,9 @@ private:
 
 void tst_DesktopCaptions::initTestCase()
 {
-    if (!XvfbDisplay::installed())
-        QSKIP("Xvfb is not installed (scripts/install-deps installs it): captions cannot be read as a desktop shows them");
-    QVERIFY2(onXvfb_, "Xvfb is installed but did not start");
+    // A skip would count as a pass: without the X server nothing here is checked.
+    QVERIFY2(onXvfb_, "Xvfb did not start (scripts/install-deps installs it): captions cannot be read as a "
+                      "desktop shows them");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
