@@ -1,12 +1,8 @@
 #include "ui/UnidadMenuPrincipal.h"
 
-#include "common/AttachmentFile.h"
 #include "common/OpenedCopies.h"
-#include "common/SafeFileName.h"
 #include "config/IntegerText.h"
 #include "config/LeerValorIni.h"
-#include "store/StoreErrors.h"
-#include "ui/AttachmentOpening.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -35,7 +31,13 @@ constexpr int openedCopyDays = 7;
 }
 
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
+    : QWidget(parent),
+      attachmentCommands(tTabla, dbConexion, dialogs,
+                         [this](const Field& attachment, qint64 size, const std::function<void(const QByteArray&)>& use) {
+                             return withAttachmentContent(this, attachment, size, use);
+                         },
+                         &openWithDesktop),
+      dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(UiTexts::applicationTitle());
@@ -209,87 +211,27 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
 
 // ---- attachment commands --------------------------------------------------
 
-void TformMenuPrincipal::editStep()
-{
-    if (!tTabla.isEditing())
-        tTabla.edit();
-}
-
 void TformMenuPrincipal::bInsertarFicheroClick()
 {
-    editStep();
-    const std::optional<QString> path = dialogs_.chooseFileToOpen();
-    if (!path)
-        return;
-    attachFile(*path);
-}
-
-void TformMenuPrincipal::attachFile(const QString& path)
-{
-    // Read whole first: a failed read leaves content and path as they were.
-    // A file the server would refuse is refused now, before it is read.
-    const QByteArray content = AttachmentFile::read(path, dbConexion.maxAllowedPacket(), StoreErrors::valueTooLarge);
-    tTabla.tTablaficherocontenido.setAsBytes(content);
-    tTabla.tTablaficherorutafisica.setAsString(path);
+    attachmentCommands.attachChosen();
 }
 
 void TformMenuPrincipal::FormDragDrop(const QList<QUrl>& urls)
 {
-    // What cannot be attached is refused before the edit step, so nothing changes.
-    const QString path = singleDroppedFile(urls);
-    editStep();
-    attachFile(path);
+    attachmentCommands.attachDropped(urls);
 }
 
 void TformMenuPrincipal::bEliminarFicheroClick()
 {
-    editStep();
-    tTabla.tTablaficherocontenido.clear();
-    tTabla.tTablaficherorutafisica.setAsString(QString());
+    attachmentCommands.remove();
 }
 
 void TformMenuPrincipal::bDescargarFicheroClick()
 {
-    // Only the size is asked for now: the file itself is read from the server
-    // once a target has been chosen, and held only while it is written.
-    const qint64 size = attachmentSizeOrNotice();
-    if (size == 0)
-        return;
-    const QString fileName = AttachmentFile::fileNamePart(tTabla.tTablaficherorutafisica.asString());
-    const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
-    if (!target)
-        return;
-    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(*target, content); };
-    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, write))
-        showNoAttachment();
+    attachmentCommands.download();
 }
 
 void TformMenuPrincipal::bAbrirFicheroClick()
 {
-    const qint64 size = attachmentSizeOrNotice();
-    if (size == 0)
-        return;
-    const QString fileName = safeFileName(tTabla.tTablaficherorutafisica.asString());
-    const QString entryFolder = AttachmentOpening::entryFolder(tTabla.tTablacodigo.asString());
-    QString copy;
-    const auto store = [&](const QByteArray& content) {
-        copy = AttachmentOpening::privateCopy(entryFolder, fileName, content);
-    };
-    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, store))
-        return showNoAttachment();
-    if (!desktopOpener(QUrl::fromLocalFile(copy)))
-        throw UiTexts::noApplicationFor(fileName);
-}
-
-qint64 TformMenuPrincipal::attachmentSizeOrNotice()
-{
-    const qint64 size = tTabla.tTablaficherocontenido.dataSize();
-    if (size == 0)
-        showNoAttachment();
-    return size;
-}
-
-void TformMenuPrincipal::showNoAttachment()
-{
-    dialogs_.showInformation(UiTexts::noAttachment());
+    attachmentCommands.open();
 }

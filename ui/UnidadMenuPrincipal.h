@@ -3,7 +3,7 @@
 #include "store/DataSource.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
-#include "ui/DesktopOpener.h"
+#include "ui/AttachmentCommands.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 #include "ui/PostProgressBox.h"
@@ -52,8 +52,8 @@ public:
     QPushButton* Button3 = nullptr;
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
-    // What "Abrir fichero" hands the private copy to.
-    DesktopOpener desktopOpener = &openWithDesktop;
+    // Add, remove, download and open the attachment, and a dropped file.
+    AttachmentCommands attachmentCommands;
 
     // Event handlers.
     void FormCreate();
@@ -75,10 +75,6 @@ private:
     void setTabOrder();
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
-    void editStep();
-    void attachFile(const QString& path);
-    qint64 attachmentSizeOrNotice();
-    void showNoAttachment();
     bool mayOverwrite(const QStringList& fieldNames);
 
     ModalDialogs& dialogs_;

@@ -47,7 +47,7 @@ namespace {
 struct RecordingDesktop {
     explicit RecordingDesktop(TformMenuPrincipal& window, bool answer = true)
     {
-        window.desktopOpener = [this, answer](const QUrl& url) {
+        window.attachmentCommands.desktopOpener = [this, answer](const QUrl& url) {
             urls << url;
             QFile file(url.toLocalFile());
             contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));

@@ -148,7 +148,7 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator()
         fixture.window->DBNavigator1->button(DbNavigator::Refresh)->click();
     QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    fixture.window->desktopOpener = [&target](const QUrl& url) {
+    fixture.window->attachmentCommands.desktopOpener = [&target](const QUrl& url) {
         target = url.toLocalFile();
         return true;
     };
