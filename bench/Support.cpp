@@ -67,7 +67,6 @@ ConnectionSettings settingsFor(const Environment& env, const QString& database)
     settings.hostName = env.host;
     settings.port = env.port;
     settings.database = database;
-    settings.catalog = database;
     settings.user = env.user;
     settings.password = env.password;
     return settings;

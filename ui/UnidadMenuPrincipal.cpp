@@ -1,8 +1,7 @@
 #include "ui/UnidadMenuPrincipal.h"
 
 #include "common/OpenedCopies.h"
-#include "config/IntegerText.h"
-#include "config/LeerValorIni.h"
+#include "config/ConnectionSettingsFile.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -23,7 +22,6 @@ namespace {
 
 constexpr QSize clientSize(511, 228);
 constexpr int navigatorHeight = 25;
-const QString section = QStringLiteral("BD");
 // Long enough to read an attachment at leisure, short enough that the copies
 // do not pile up.
 constexpr int openedCopyDays = 7;
@@ -169,15 +167,7 @@ void TformMenuPrincipal::resizeEvent(QResizeEvent* event)
 
 void TformMenuPrincipal::FormCreate()
 {
-    ConnectionSettings& settings = dbConexion.settings();
-    settings.hostName = LeerValorIni(settingsFile_, section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    settings.port = textToPort(LeerValorIni(settingsFile_, section, QStringLiteral("Puerto"), QStringLiteral("3306")));
-    settings.catalog = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
-    settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
-    settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
-    settings.password = LeerValorIni(settingsFile_, section, QStringLiteral("Contraseña"), QString());
-    settings.tls = tlsModeFromText(LeerValorIni(settingsFile_, section, QStringLiteral("TLS"), QStringLiteral("preferido")));
-    settings.caFile = LeerValorIni(settingsFile_, section, QStringLiteral("CA"), QString());
+    readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
 }

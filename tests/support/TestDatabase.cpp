@@ -86,7 +86,6 @@ ConnectionSettings TestDatabase::settings() const
 {
     ConnectionSettings settings = serverSettings();
     settings.database = QString::fromUtf8(name_);
-    settings.catalog = settings.database;
     return settings;
 }
 

@@ -258,7 +258,6 @@ void tst_MainWindow::startUpShowsFirstRecord()
     QCOMPARE(window.windowTitle(), QStringLiteral("Velorin Dossava"));
     QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 1"));
     QCOMPARE(window.DBEdit2->text(), QStringLiteral("10/1/2024 9:15:00"));
-    QCOMPARE(window.dbConexion.settings().catalog, window.dbConexion.settings().database);
 }
 
 void tst_MainWindow::layout_data()

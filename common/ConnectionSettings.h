@@ -1,16 +1,15 @@
 #pragma once
 
-#include "store/TlsMode.h"
+#include "common/TlsMode.h"
 
 #include <QString>
 
-// What the connection needs to reach the server. The catalog has no meaning of
-// its own for MySQL; it is kept beside the database name it always equals.
+// What the connection needs to reach the server: a plain value, filled from
+// the settings file by config/ and used by the connection in store/.
 struct ConnectionSettings {
     QString hostName = QStringLiteral("127.0.0.1");
     qint32 port = 0;
     QString database;
-    QString catalog;
     QString user;
     QString password;
     TlsMode tls = TlsMode::Preferred;
