@@ -61,54 +61,54 @@ TformMenuPrincipal::~TformMenuPrincipal()
 
 void TformMenuPrincipal::createControls()
 {
-    DBNavigator1 = new DbNavigator(dtTabla, guard_, dialogs_, this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setGeometry(0, 0, width(), navigatorHeight);
+    navigator_ = new DbNavigator(dtTabla, guard_, dialogs_, this);
+    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator_->setGeometry(0, 0, width(), navigatorHeight);
 
-    DBEdit1 = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setGeometry(67, 30, 436, 21);
-    DBEdit1->setValidator(new CodePointLimitValidator(Field::maxStringLength, DBEdit1));
-    Label1 = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), DBEdit1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    nameEdit_ = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
+    nameEdit_->setObjectName(QStringLiteral("DBEdit1"));
+    nameEdit_->setGeometry(67, 30, 436, 21);
+    nameEdit_->setValidator(new CodePointLimitValidator(Field::maxStringLength, nameEdit_));
+    nameLabel_ = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), nameEdit_);
+    nameLabel_->setObjectName(QStringLiteral("Label1"));
 
-    DBEdit2 = new DbDateEdit(dtTabla, tTabla.tTablafechaalta, guard_, this);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setGeometry(67, 56, 113, 21);
-    Label3 = addLabel(QStringLiteral("Fecha"), QRect(35, 57, 30, 13), DBEdit2);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    dateEdit_ = new DbDateEdit(dtTabla, tTabla.tTablafechaalta, guard_, this);
+    dateEdit_->setObjectName(QStringLiteral("DBEdit2"));
+    dateEdit_->setGeometry(67, 56, 113, 21);
+    dateLabel_ = addLabel(QStringLiteral("Fecha"), QRect(35, 57, 30, 13), dateEdit_);
+    dateLabel_->setObjectName(QStringLiteral("Label3"));
 
-    DBMemo1 = new DbMemo(dtTabla, tTabla.tTablaobservacion, guard_, this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setGeometry(67, 80, 436, 107);
-    Label4 = addLabel(QStringLiteral("Observación"), QRect(5, 77, 60, 13), DBMemo1);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    remarksMemo_ = new DbMemo(dtTabla, tTabla.tTablaobservacion, guard_, this);
+    remarksMemo_->setObjectName(QStringLiteral("DBMemo1"));
+    remarksMemo_->setGeometry(67, 80, 436, 107);
+    remarksLabel_ = addLabel(QStringLiteral("Observación"), QRect(5, 77, 60, 13), remarksMemo_);
+    remarksLabel_->setObjectName(QStringLiteral("Label4"));
 
-    bInsertarFichero = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25),
-                                 &TformMenuPrincipal::bInsertarFicheroClick);
-    bInsertarFichero->setObjectName(QStringLiteral("bInsertarFichero"));
-    bEliminarFichero = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25),
-                                 &TformMenuPrincipal::bEliminarFicheroClick);
-    bEliminarFichero->setObjectName(QStringLiteral("bEliminarFichero"));
-    bDescargarFichero = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
-                                  &TformMenuPrincipal::bDescargarFicheroClick);
-    bDescargarFichero->setObjectName(QStringLiteral("bDescargarFichero"));
+    attachButton_ = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25),
+                              &TformMenuPrincipal::bInsertarFicheroClick);
+    attachButton_->setObjectName(QStringLiteral("bInsertarFichero"));
+    removeAttachmentButton_ = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25),
+                                        &TformMenuPrincipal::bEliminarFicheroClick);
+    removeAttachmentButton_->setObjectName(QStringLiteral("bEliminarFichero"));
+    downloadButton_ = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
+                                &TformMenuPrincipal::bDescargarFicheroClick);
+    downloadButton_->setObjectName(QStringLiteral("bDescargarFichero"));
     // In the room the design leaves before "&Cerrar", with the same gaps.
-    bAbrirFichero = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
-                              &TformMenuPrincipal::bAbrirFicheroClick);
-    bAbrirFichero->setObjectName(QStringLiteral("bAbrirFichero"));
-    bAbrirFichero->setAccessibleName(QStringLiteral("Abrir fichero"));
-    bAbrirFichero->setAccessibleDescription(
+    openAttachmentButton_ = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
+                                      &TformMenuPrincipal::bAbrirFicheroClick);
+    openAttachmentButton_->setObjectName(QStringLiteral("bAbrirFichero"));
+    openAttachmentButton_->setAccessibleName(QStringLiteral("Abrir fichero"));
+    openAttachmentButton_->setAccessibleDescription(
         QStringLiteral("Abre una copia del fichero adjunto con la aplicación del escritorio (Ctrl+O)"));
-    Button3 = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
-    Button3->setObjectName(QStringLiteral("Button3"));
+    closeButton_ = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
+    closeButton_->setObjectName(QStringLiteral("Button3"));
 
     // "&Cerrar" is the window's cancel button: Esc presses it wherever the
     // focus is, except in the remarks memo, which keeps Esc for itself.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
+    connect(escape, &QShortcut::activated, closeButton_, &QPushButton::animateClick);
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    connect(open, &QShortcut::activated, bAbrirFichero, &QPushButton::animateClick);
+    connect(open, &QShortcut::activated, openAttachmentButton_, &QPushButton::animateClick);
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
@@ -139,11 +139,11 @@ QLabel* TformMenuPrincipal::addLabel(const QString& text, const QRect& designGeo
 
 void TformMenuPrincipal::setTabOrder()
 {
-    QWidget* order[] = {DBEdit1, DBEdit2, DBMemo1, bInsertarFichero, bEliminarFichero, bDescargarFichero, bAbrirFichero,
-                        Button3, DBNavigator1};
+    QWidget* order[] = {nameEdit_,       dateEdit_,            remarksMemo_, attachButton_, removeAttachmentButton_,
+                        downloadButton_, openAttachmentButton_, closeButton_, navigator_};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    DBEdit1->setFocus();
+    nameEdit_->setFocus();
 }
 
 void TformMenuPrincipal::showCentred()
@@ -153,14 +153,14 @@ void TformMenuPrincipal::showCentred()
         move(screen->availableGeometry().center() - rect().center());
     show();
     activateWindow();
-    DBEdit1->setFocus();
+    nameEdit_->setFocus();
 }
 
 void TformMenuPrincipal::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Only the navigator follows the window; the rest keep their places.
-    DBNavigator1->setGeometry(0, 0, width(), navigatorHeight);
+    navigator_->setGeometry(0, 0, width(), navigatorHeight);
 }
 
 // ---- start-up and shutdown ------------------------------------------------
@@ -187,9 +187,9 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
     // The fields as this window labels them, in the order it shows them; the
     // attachment is told by its path, which every attach and removal changes.
     const std::pair<const Field*, QString> shown[] = {
-        {&tTabla.tTablaficherodescripcion, Label1->text()},
-        {&tTabla.tTablafechaalta, Label3->text()},
-        {&tTabla.tTablaobservacion, Label4->text()},
+        {&tTabla.tTablaficherodescripcion, nameLabel_->text()},
+        {&tTabla.tTablafechaalta, dateLabel_->text()},
+        {&tTabla.tTablaobservacion, remarksLabel_->text()},
         {&tTabla.tTablaficherorutafisica, UiTexts::attachmentAsNamed()},
     };
     QStringList names;
