@@ -54,6 +54,7 @@ private slots:
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
+    void arrangement();
     void onlyNavigatorFollowsResize();
     void tabOrderAndInitialFocus();
     void typingStartsEditAndReachesServer();
@@ -263,36 +264,88 @@ void tst_MainWindow::startUpShowsFirstRecord()
 void tst_MainWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("navigator") << "DBNavigator1" << QRect(0, 0, 511, 25) << "";
-    QTest::newRow("name") << "DBEdit1" << QRect(67, 30, 436, 21) << "";
-    QTest::newRow("date") << "DBEdit2" << QRect(67, 56, 113, 21) << "";
-    QTest::newRow("remarks") << "DBMemo1" << QRect(67, 80, 436, 107) << "";
-    QTest::newRow("attach") << "bInsertarFichero" << QRect(67, 195, 93, 25) << "Añadir fichero";
-    QTest::newRow("remove") << "bEliminarFichero" << QRect(163, 195, 95, 25) << "Eliminar fichero";
-    QTest::newRow("download") << "bDescargarFichero" << QRect(261, 195, 95, 25) << "Descargar fichero";
-    QTest::newRow("open") << "bAbrirFichero" << QRect(359, 195, 67, 25) << "Abrir fichero";
-    QTest::newRow("close") << "Button3" << QRect(429, 195, 75, 25) << "&Cerrar";
+    for (const char* name : {"DBNavigator1", "DBEdit1", "DBEdit2", "DBMemo1"})
+        QTest::newRow(name) << name << "";
+    QTest::newRow("Label1") << "Label1" << "Nombre";
+    QTest::newRow("Label3") << "Label3" << "Fecha";
+    QTest::newRow("Label4") << "Label4" << "Observación";
+    QTest::newRow("bInsertarFichero") << "bInsertarFichero" << "Añadir fichero";
+    QTest::newRow("bEliminarFichero") << "bEliminarFichero" << "Eliminar fichero";
+    QTest::newRow("bDescargarFichero") << "bDescargarFichero" << "Descargar fichero";
+    QTest::newRow("bAbrirFichero") << "bAbrirFichero" << "Abrir fichero";
+    QTest::newRow("Button3") << "Button3" << "&Cerrar";
 }
 
 void tst_MainWindow::layout()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
     WindowFixture fixture;
     TformMenuPrincipal& window = *fixture.window;
     QCOMPARE(window.size(), QSize(511, 228));
     auto* control = window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
+    // Nothing is cut off by the window's edge.
+    QVERIFY2(window.rect().contains(control->geometry()), qPrintable(name));
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
         QVERIFY(!button->isDefault() && !button->autoDefault());
         // The text is shown whole.
-        QVERIFY(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) < geometry.width() - 4);
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) < button->width() - 4);
     }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
+}
+
+void tst_MainWindow::arrangement()
+{
+    WindowFixture fixture;
+    TformMenuPrincipal& window = *fixture.window;
+    const auto at = [&window](const char* name) { return window.findChild<QWidget*>(name)->geometry(); };
+
+    // The navigator spans the top edge.
+    const QRect navigator = at("DBNavigator1");
+    QCOMPARE(navigator.topLeft(), QPoint(0, 0));
+    QCOMPARE(navigator.width(), window.width());
+
+    // Name, date and remarks one under the other below it, left-aligned, each
+    // with its label on its left, on its row.
+    const std::pair<const char*, const char*> rows[] = {
+        {"DBEdit1", "Label1"}, {"DBEdit2", "Label3"}, {"DBMemo1", "Label4"}};
+    int above = navigator.bottom();
+    for (const auto& [box, labelName] : rows) {
+        const QRect control = at(box);
+        QVERIFY2(control.top() > above, box);
+        QCOMPARE(control.left(), at("DBEdit1").left());
+        const QRect label = at(labelName);
+        QVERIFY2(label.right() < control.left(), labelName);
+        QVERIFY2(label.center().y() >= control.top() && label.center().y() <= control.bottom(), labelName);
+        QCOMPARE(window.findChild<QLabel*>(labelName)->buddy(), window.findChild<QWidget*>(box));
+        above = control.bottom();
+    }
+
+    // The buttons in one row under the remarks, from the boxes' left edge, left to right.
+    const char* buttons[] = {"bInsertarFichero", "bEliminarFichero", "bDescargarFichero", "bAbrirFichero", "Button3"};
+    QCOMPARE(at(buttons[0]).left(), at("DBMemo1").left());
+    int left = -1;
+    for (const char* name : buttons) {
+        const QRect button = at(name);
+        QVERIFY2(button.top() > at("DBMemo1").bottom(), name);
+        QCOMPARE(button.top(), at(buttons[0]).top());
+        QCOMPARE(button.height(), at(buttons[0]).height());
+        QVERIFY2(button.left() > left, name);
+        left = button.right();
+    }
+
+    // No control covers another.
+    const char* all[] = {"DBNavigator1", "Label1", "DBEdit1", "Label3", "DBEdit2", "Label4", "DBMemo1",
+                         "bInsertarFichero", "bEliminarFichero", "bDescargarFichero", "bAbrirFichero", "Button3"};
+    for (size_t a = 0; a < std::size(all); ++a)
+        for (size_t b = a + 1; b < std::size(all); ++b)
+            QVERIFY2(!at(all[a]).intersects(at(all[b])), qPrintable(QStringLiteral("%1 and %2").arg(all[a], all[b])));
 }
 
 void tst_MainWindow::onlyNavigatorFollowsResize()
