@@ -31,7 +31,7 @@ constexpr int openedCopyDays = 7;
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
     : QWidget(parent),
       attachmentCommands(tTabla, dbConexion, dialogs,
-                         [this](const Field& attachment, qint64 size, const std::function<void(const QByteArray&)>& use) {
+                         [this](const Field& attachment, qint64 size, const auto& use) {
                              return withAttachmentContent(this, attachment, size, use);
                          },
                          &openWithDesktop),

@@ -39,15 +39,17 @@ void tst_ConnectionSettings::values_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("expected"); // host, port, database, user, password, CA
     QTest::addColumn<TlsMode>("tls");
-    QTest::newRow("no file") << QByteArray() << QStringList{u"127.0.0.1"_s, u"3306"_s, u"dossava"_s, u"root"_s, QString(), QString()}
+    QTest::newRow("no file") << QByteArray()
+                             << QStringList{u"127.0.0.1"_s, u"3306"_s, u"dossava"_s, u"root"_s, QString(), QString()}
                              << TlsMode::Preferred;
     QTest::newRow("every key")
         << "[BD]\r\nServidor=db.local\r\nPuerto=$CEB\r\nCat\xE1logo=oficina\r\nUsuario=ana\r\nContrase\xF1"
            "a=se\xF1or\r\nTLS=Verificado\r\nCA=/etc/ca.pem\r\n"_ba
-        << QStringList{u"db.local"_s, u"3307"_s, u"oficina"_s, u"ana"_s, u"señor"_s, u"/etc/ca.pem"_s} << TlsMode::Verified;
+        << QStringList{u"db.local"_s, u"3307"_s, u"oficina"_s, u"ana"_s, u"señor"_s, u"/etc/ca.pem"_s}
+        << TlsMode::Verified;
     QTest::newRow("empty user is not the default")
-        << "[BD]\nUsuario=\n"_ba << QStringList{u"127.0.0.1"_s, u"3306"_s, u"dossava"_s, QString(), QString(), QString()}
-        << TlsMode::Preferred;
+        << "[BD]\nUsuario=\n"_ba
+        << QStringList{u"127.0.0.1"_s, u"3306"_s, u"dossava"_s, QString(), QString(), QString()} << TlsMode::Preferred;
 }
 
 void tst_ConnectionSettings::values()
