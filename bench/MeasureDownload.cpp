@@ -59,7 +59,7 @@ int probeDownload(const Environment& env, const Options& options, bool bare)
     if (bare)
         writeAndSync(target, fetchContentBare(raw.get(), options.codigo));
     else
-        downloadAsTheWindowDoes(table, target);
+        downloadAsTheWindowDoes(table, open.connection, target);
     std::printf("seconds=%.6f\npeak_kib=%lld\nbaseline_kib=%lld\nafter_kib=%lld\nattachment_bytes=%lld\n",
                 monotonicSeconds() - start, (long long)peakRssKib(), (long long)baseline,
                 (long long)currentRssKib(), (long long)QFileInfo(target).size());
@@ -98,7 +98,7 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
     MYSQL* raw = run.raw;
     Contender download{QStringLiteral("dataSize() + asBytes() + AttachmentFile::write"), [&] {
                            const Stopwatch watch;
-                           downloadAsTheWindowDoes(table, savedTarget);
+                           downloadAsTheWindowDoes(table, run.connection, savedTarget);
                            const Sample sample = watch.stop();
                            checkAndRemove(savedTarget);
                            return sample;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ConnectionSettings.h"
+#include "common/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
 
 #include <mysql.h>

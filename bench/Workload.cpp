@@ -2,11 +2,33 @@
 
 #include "bench/Catalogue.h"
 
-#include "common/AttachmentFile.h"
+#include "ui/AttachmentCommands.h"
+#include "ui/ModalDialogs.h"
 
 #include <QDateTime>
 
 namespace bench {
+
+namespace {
+
+// The dialogs of a download: the save dialog answers with one target, and
+// any other box means the download did not go as measured.
+class SaveDialogAnswer : public ModalDialogs {
+public:
+    explicit SaveDialogAnswer(const QString& target) : target_(target) {}
+
+    void showError(const QString& text) override { fail(text); }
+    void showInformation(const QString& text) override { fail(text); }
+    bool confirm(const QString& question) override { fail(question); }
+    bool confirmDefaultCancel(const QString& question) override { fail(question); }
+    std::optional<QString> chooseFileToOpen() override { fail(QStringLiteral("the open dialog was asked for")); }
+    std::optional<QString> chooseFileToSave(const QString&) override { return target_; }
+
+private:
+    QString target_;
+};
+
+}
 
 OpenConnection::OpenConnection(const Environment& env, const QString& database)
 {
@@ -54,10 +76,10 @@ void postThroughTable(DocumentTable& table, const NewDocument& document)
     table.post();
 }
 
-void downloadAsTheWindowDoes(DocumentTable& table, const QString& target)
+void downloadAsTheWindowDoes(DocumentTable& table, const DbConnection& connection, const QString& target)
 {
-    if (table.tTablaficherocontenido.dataSize() > 0)
-        AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+    SaveDialogAnswer dialogs(target);
+    AttachmentCommands(table, connection, dialogs, &AttachmentCommands::readWithoutBox, nullptr).download();
 }
 
 void moveTo(DocumentTable& table, quint64 codigo)

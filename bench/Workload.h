@@ -27,9 +27,9 @@ NewDocument newDocument(qint64 contentBytes);
 // date), set the fields, post.
 void postThroughTable(DocumentTable& table, const NewDocument& document);
 
-// What "Descargar fichero" does once the target is chosen: the size is asked
-// first (it decides the "no file" box), then the file is read and written.
-void downloadAsTheWindowDoes(DocumentTable& table, const QString& target);
+// "Descargar fichero" through the window's own command, with `target` as the
+// answer of the save dialog and no busy box.
+void downloadAsTheWindowDoes(DocumentTable& table, const DbConnection& connection, const QString& target);
 
 void moveTo(DocumentTable& table, quint64 codigo);
 

@@ -12,6 +12,12 @@ DossavaError notAPort(const QString& text)
     return DossavaError(QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(text));
 }
 
+DossavaError invalidTlsMode(const QString& text)
+{
+    return DossavaError(
+        QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
+}
+
 DossavaError unusableSettingsFile(const QString& path)
 {
     return DossavaError(

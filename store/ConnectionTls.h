@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ConnectionSettings.h"
+#include "common/ConnectionSettings.h"
 
 struct st_mysql;
 

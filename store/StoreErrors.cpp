@@ -43,12 +43,6 @@ DossavaError tlsRequired()
                     CR_SSL_CONNECTION_ERROR);
 }
 
-DossavaError invalidTlsMode(const QString& text)
-{
-    return DossavaError(
-        QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
-}
-
 DossavaError emptyServerItem(const QString& list, int position)
 {
     return DossavaError(

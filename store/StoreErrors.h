@@ -18,8 +18,6 @@ DossavaError sqlError(const QString& message, unsigned errorNumber = 0);
 DossavaError outOfMemory();
 // A connection in clear where the settings require TLS.
 DossavaError tlsRequired();
-// A value of the settings key "TLS" that names no mode.
-DossavaError invalidTlsMode(const QString& text);
 // Items of the settings key "Servidor" that name no server, quoted as written.
 DossavaError emptyServerItem(const QString& list, int position);
 DossavaError invalidServerPort(const QString& item);

@@ -1,10 +1,6 @@
 #include "ui/FileDropTarget.h"
 
-#include "ui/UiTexts.h"
-
-#include <QDir>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QWidget>
 
@@ -29,30 +25,4 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop)
         onDrop_(drop->mimeData()->urls());
     return true;
-}
-
-namespace {
-
-QString shownName(const QUrl& url)
-{
-    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
-}
-
-}
-
-QString singleDroppedFile(const QList<QUrl>& urls)
-{
-    if (urls.size() != 1) {
-        QStringList names;
-        for (const QUrl& url : urls)
-            names << shownName(url);
-        throw UiTexts::severalFilesDropped(names);
-    }
-    const QUrl& url = urls.front();
-    if (!url.isLocalFile())
-        throw UiTexts::notALocalFile(shownName(url));
-    const QString path = url.toLocalFile();
-    if (QFileInfo(path).isDir())
-        throw UiTexts::droppedFolder(shownName(url));
-    return path;
 }

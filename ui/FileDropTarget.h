@@ -24,6 +24,3 @@ private:
     std::function<void(const QList<QUrl>&)> onDrop_;
 };
 
-// The one local file of a drop, or a DossavaError naming what was dropped
-// instead: several things, a folder, something that is not a local file.
-QString singleDroppedFile(const QList<QUrl>& urls);

@@ -1,12 +1,7 @@
 #include "ui/UnidadMenuPrincipal.h"
 
-#include "common/AttachmentFile.h"
 #include "common/OpenedCopies.h"
-#include "common/SafeFileName.h"
-#include "config/IntegerText.h"
-#include "config/LeerValorIni.h"
-#include "store/StoreErrors.h"
-#include "ui/AttachmentOpening.h"
+#include "config/ConnectionSettingsFile.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -27,7 +22,6 @@ namespace {
 
 constexpr QSize clientSize(511, 228);
 constexpr int navigatorHeight = 25;
-const QString section = QStringLiteral("BD");
 // Long enough to read an attachment at leisure, short enough that the copies
 // do not pile up.
 constexpr int openedCopyDays = 7;
@@ -35,7 +29,13 @@ constexpr int openedCopyDays = 7;
 }
 
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
+    : QWidget(parent),
+      attachmentCommands(tTabla, dbConexion, dialogs,
+                         [this](const Field& attachment, qint64 size, const auto& use) {
+                             return withAttachmentContent(this, attachment, size, use);
+                         },
+                         &openWithDesktop),
+      dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(UiTexts::applicationTitle());
@@ -61,54 +61,54 @@ TformMenuPrincipal::~TformMenuPrincipal()
 
 void TformMenuPrincipal::createControls()
 {
-    DBNavigator1 = new DbNavigator(dtTabla, guard_, dialogs_, this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setGeometry(0, 0, width(), navigatorHeight);
+    navigator_ = new DbNavigator(dtTabla, guard_, dialogs_, this);
+    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator_->setGeometry(0, 0, width(), navigatorHeight);
 
-    DBEdit1 = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setGeometry(67, 30, 436, 21);
-    DBEdit1->setValidator(new CodePointLimitValidator(tTabla.tTablaficherodescripcion.maxLength(), DBEdit1));
-    Label1 = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), DBEdit1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    nameEdit_ = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
+    nameEdit_->setObjectName(QStringLiteral("DBEdit1"));
+    nameEdit_->setGeometry(67, 30, 436, 21);
+    nameEdit_->setValidator(new CodePointLimitValidator(tTabla.tTablaficherodescripcion.maxLength(), nameEdit_));
+    nameLabel_ = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), nameEdit_);
+    nameLabel_->setObjectName(QStringLiteral("Label1"));
 
-    DBEdit2 = new DbDateEdit(dtTabla, tTabla.tTablafechaalta, guard_, this);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setGeometry(67, 56, 113, 21);
-    Label3 = addLabel(QStringLiteral("Fecha"), QRect(35, 57, 30, 13), DBEdit2);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    dateEdit_ = new DbDateEdit(dtTabla, tTabla.tTablafechaalta, guard_, this);
+    dateEdit_->setObjectName(QStringLiteral("DBEdit2"));
+    dateEdit_->setGeometry(67, 56, 113, 21);
+    dateLabel_ = addLabel(QStringLiteral("Fecha"), QRect(35, 57, 30, 13), dateEdit_);
+    dateLabel_->setObjectName(QStringLiteral("Label3"));
 
-    DBMemo1 = new DbMemo(dtTabla, tTabla.tTablaobservacion, guard_, this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setGeometry(67, 80, 436, 107);
-    Label4 = addLabel(QStringLiteral("Observación"), QRect(5, 77, 60, 13), DBMemo1);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    remarksMemo_ = new DbMemo(dtTabla, tTabla.tTablaobservacion, guard_, this);
+    remarksMemo_->setObjectName(QStringLiteral("DBMemo1"));
+    remarksMemo_->setGeometry(67, 80, 436, 107);
+    remarksLabel_ = addLabel(QStringLiteral("Observación"), QRect(5, 77, 60, 13), remarksMemo_);
+    remarksLabel_->setObjectName(QStringLiteral("Label4"));
 
-    bInsertarFichero = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25),
-                                 &TformMenuPrincipal::bInsertarFicheroClick);
-    bInsertarFichero->setObjectName(QStringLiteral("bInsertarFichero"));
-    bEliminarFichero = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25),
-                                 &TformMenuPrincipal::bEliminarFicheroClick);
-    bEliminarFichero->setObjectName(QStringLiteral("bEliminarFichero"));
-    bDescargarFichero = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
-                                  &TformMenuPrincipal::bDescargarFicheroClick);
-    bDescargarFichero->setObjectName(QStringLiteral("bDescargarFichero"));
+    attachButton_ = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25),
+                              &TformMenuPrincipal::bInsertarFicheroClick);
+    attachButton_->setObjectName(QStringLiteral("bInsertarFichero"));
+    removeAttachmentButton_ = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25),
+                                        &TformMenuPrincipal::bEliminarFicheroClick);
+    removeAttachmentButton_->setObjectName(QStringLiteral("bEliminarFichero"));
+    downloadButton_ = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
+                                &TformMenuPrincipal::bDescargarFicheroClick);
+    downloadButton_->setObjectName(QStringLiteral("bDescargarFichero"));
     // In the room the design leaves before "&Cerrar", with the same gaps.
-    bAbrirFichero = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
-                              &TformMenuPrincipal::bAbrirFicheroClick);
-    bAbrirFichero->setObjectName(QStringLiteral("bAbrirFichero"));
-    bAbrirFichero->setAccessibleName(QStringLiteral("Abrir fichero"));
-    bAbrirFichero->setAccessibleDescription(
+    openAttachmentButton_ = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
+                                      &TformMenuPrincipal::bAbrirFicheroClick);
+    openAttachmentButton_->setObjectName(QStringLiteral("bAbrirFichero"));
+    openAttachmentButton_->setAccessibleName(QStringLiteral("Abrir fichero"));
+    openAttachmentButton_->setAccessibleDescription(
         QStringLiteral("Abre una copia del fichero adjunto con la aplicación del escritorio (Ctrl+O)"));
-    Button3 = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
-    Button3->setObjectName(QStringLiteral("Button3"));
+    closeButton_ = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
+    closeButton_->setObjectName(QStringLiteral("Button3"));
 
     // "&Cerrar" is the window's cancel button: Esc presses it wherever the
     // focus is, except in the remarks memo, which keeps Esc for itself.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, Button3, &QPushButton::animateClick);
+    connect(escape, &QShortcut::activated, closeButton_, &QPushButton::animateClick);
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    connect(open, &QShortcut::activated, bAbrirFichero, &QPushButton::animateClick);
+    connect(open, &QShortcut::activated, openAttachmentButton_, &QPushButton::animateClick);
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
@@ -139,11 +139,11 @@ QLabel* TformMenuPrincipal::addLabel(const QString& text, const QRect& designGeo
 
 void TformMenuPrincipal::setTabOrder()
 {
-    QWidget* order[] = {DBEdit1, DBEdit2, DBMemo1, bInsertarFichero, bEliminarFichero, bDescargarFichero, bAbrirFichero,
-                        Button3, DBNavigator1};
+    QWidget* order[] = {nameEdit_,       dateEdit_,            remarksMemo_, attachButton_, removeAttachmentButton_,
+                        downloadButton_, openAttachmentButton_, closeButton_, navigator_};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    DBEdit1->setFocus();
+    nameEdit_->setFocus();
 }
 
 void TformMenuPrincipal::showCentred()
@@ -153,28 +153,21 @@ void TformMenuPrincipal::showCentred()
         move(screen->availableGeometry().center() - rect().center());
     show();
     activateWindow();
-    DBEdit1->setFocus();
+    nameEdit_->setFocus();
 }
 
 void TformMenuPrincipal::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Only the navigator follows the window; the rest keep their places.
-    DBNavigator1->setGeometry(0, 0, width(), navigatorHeight);
+    navigator_->setGeometry(0, 0, width(), navigatorHeight);
 }
 
 // ---- start-up and shutdown ------------------------------------------------
 
 void TformMenuPrincipal::FormCreate()
 {
-    ConnectionSettings& settings = dbConexion.settings();
-    settings.hostName = LeerValorIni(settingsFile_, section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    settings.port = textToPort(LeerValorIni(settingsFile_, section, QStringLiteral("Puerto"), QStringLiteral("3306")));
-    settings.database = LeerValorIni(settingsFile_, section, QStringLiteral("Catálogo"), QStringLiteral("dossava"));
-    settings.user = LeerValorIni(settingsFile_, section, QStringLiteral("Usuario"), QStringLiteral("root"));
-    settings.password = LeerValorIni(settingsFile_, section, QStringLiteral("Contraseña"), QString());
-    settings.tls = tlsModeFromText(LeerValorIni(settingsFile_, section, QStringLiteral("TLS"), QStringLiteral("preferido")));
-    settings.caFile = LeerValorIni(settingsFile_, section, QStringLiteral("CA"), QString());
+    readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
 }
@@ -194,9 +187,9 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
     // The fields as this window labels them, in the order it shows them; the
     // attachment is told by its path, which every attach and removal changes.
     const std::pair<const Field*, QString> shown[] = {
-        {&tTabla.tTablaficherodescripcion, Label1->text()},
-        {&tTabla.tTablafechaalta, Label3->text()},
-        {&tTabla.tTablaobservacion, Label4->text()},
+        {&tTabla.tTablaficherodescripcion, nameLabel_->text()},
+        {&tTabla.tTablafechaalta, dateLabel_->text()},
+        {&tTabla.tTablaobservacion, remarksLabel_->text()},
         {&tTabla.tTablaficherorutafisica, UiTexts::attachmentAsNamed()},
     };
     QStringList names;
@@ -208,87 +201,27 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
 
 // ---- attachment commands --------------------------------------------------
 
-void TformMenuPrincipal::editStep()
-{
-    if (!tTabla.isEditing())
-        tTabla.edit();
-}
-
 void TformMenuPrincipal::bInsertarFicheroClick()
 {
-    editStep();
-    const std::optional<QString> path = dialogs_.chooseFileToOpen();
-    if (!path)
-        return;
-    attachFile(*path);
-}
-
-void TformMenuPrincipal::attachFile(const QString& path)
-{
-    // Read whole first: a failed read leaves content and path as they were.
-    // A file the server would refuse is refused now, before it is read.
-    const QByteArray content = AttachmentFile::read(path, dbConexion.maxAllowedPacket(), StoreErrors::valueTooLarge);
-    tTabla.tTablaficherocontenido.setAsBytes(content);
-    tTabla.tTablaficherorutafisica.setAsString(path);
+    attachmentCommands.attachChosen();
 }
 
 void TformMenuPrincipal::FormDragDrop(const QList<QUrl>& urls)
 {
-    // What cannot be attached is refused before the edit step, so nothing changes.
-    const QString path = singleDroppedFile(urls);
-    editStep();
-    attachFile(path);
+    attachmentCommands.attachDropped(urls);
 }
 
 void TformMenuPrincipal::bEliminarFicheroClick()
 {
-    editStep();
-    tTabla.tTablaficherocontenido.clear();
-    tTabla.tTablaficherorutafisica.setAsString(QString());
+    attachmentCommands.remove();
 }
 
 void TformMenuPrincipal::bDescargarFicheroClick()
 {
-    // Only the size is asked for now: the file itself is read from the server
-    // once a target has been chosen, and held only while it is written.
-    const qint64 size = attachmentSizeOrNotice();
-    if (size == 0)
-        return;
-    const QString fileName = AttachmentFile::fileNamePart(tTabla.tTablaficherorutafisica.asString());
-    const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
-    if (!target)
-        return;
-    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(*target, content); };
-    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, write))
-        showNoAttachment();
+    attachmentCommands.download();
 }
 
 void TformMenuPrincipal::bAbrirFicheroClick()
 {
-    const qint64 size = attachmentSizeOrNotice();
-    if (size == 0)
-        return;
-    const QString fileName = safeFileName(tTabla.tTablaficherorutafisica.asString());
-    const QString entryFolder = AttachmentOpening::entryFolder(tTabla.tTablacodigo.asString());
-    QString copy;
-    const auto store = [&](const QByteArray& content) {
-        copy = AttachmentOpening::privateCopy(entryFolder, fileName, content);
-    };
-    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, store))
-        return showNoAttachment();
-    if (!desktopOpener(QUrl::fromLocalFile(copy)))
-        throw UiTexts::noApplicationFor(fileName);
-}
-
-qint64 TformMenuPrincipal::attachmentSizeOrNotice()
-{
-    const qint64 size = tTabla.tTablaficherocontenido.dataSize();
-    if (size == 0)
-        showNoAttachment();
-    return size;
-}
-
-void TformMenuPrincipal::showNoAttachment()
-{
-    dialogs_.showInformation(UiTexts::noAttachment());
+    attachmentCommands.open();
 }

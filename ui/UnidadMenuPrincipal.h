@@ -3,7 +3,7 @@
 #include "store/DataSource.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
-#include "ui/DesktopOpener.h"
+#include "ui/AttachmentCommands.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 #include "ui/PostProgressBox.h"
@@ -38,22 +38,25 @@ public:
     // Shown while a large attachment is being stored.
     PostProgressBox postProgress{this};
 
-    DbNavigator* DBNavigator1 = nullptr;
-    QLabel* Label1 = nullptr;
-    DbEdit* DBEdit1 = nullptr;
-    QLabel* Label3 = nullptr;
-    DbDateEdit* DBEdit2 = nullptr;
-    QLabel* Label4 = nullptr;
-    DbMemo* DBMemo1 = nullptr;
-    QPushButton* bInsertarFichero = nullptr;
-    QPushButton* bEliminarFichero = nullptr;
-    QPushButton* bDescargarFichero = nullptr;
-    QPushButton* bAbrirFichero = nullptr;
-    QPushButton* Button3 = nullptr;
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
-    // What "Abrir fichero" hands the private copy to.
-    DesktopOpener desktopOpener = &openWithDesktop;
+    // Add, remove, download and open the attachment, and a dropped file.
+    AttachmentCommands attachmentCommands;
+
+    // The controls; their object names are the component names the rest of
+    // the program, the tests and screen readers know them by.
+    DbNavigator* navigator() const { return navigator_; }
+    QLabel* nameLabel() const { return nameLabel_; }
+    DbEdit* nameEdit() const { return nameEdit_; }
+    QLabel* dateLabel() const { return dateLabel_; }
+    DbDateEdit* dateEdit() const { return dateEdit_; }
+    QLabel* remarksLabel() const { return remarksLabel_; }
+    DbMemo* remarksMemo() const { return remarksMemo_; }
+    QPushButton* attachButton() const { return attachButton_; }
+    QPushButton* removeAttachmentButton() const { return removeAttachmentButton_; }
+    QPushButton* downloadButton() const { return downloadButton_; }
+    QPushButton* openAttachmentButton() const { return openAttachmentButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
     // Event handlers.
     void FormCreate();
@@ -75,12 +78,20 @@ private:
     void setTabOrder();
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
-    void editStep();
-    void attachFile(const QString& path);
-    qint64 attachmentSizeOrNotice();
-    void showNoAttachment();
     bool mayOverwrite(const QStringList& fieldNames);
 
+    DbNavigator* navigator_ = nullptr;                  // DBNavigator1
+    QLabel* nameLabel_ = nullptr;                       // Label1
+    DbEdit* nameEdit_ = nullptr;                        // DBEdit1
+    QLabel* dateLabel_ = nullptr;                       // Label3
+    DbDateEdit* dateEdit_ = nullptr;                    // DBEdit2
+    QLabel* remarksLabel_ = nullptr;                    // Label4
+    DbMemo* remarksMemo_ = nullptr;                     // DBMemo1
+    QPushButton* attachButton_ = nullptr;               // bInsertarFichero
+    QPushButton* removeAttachmentButton_ = nullptr;     // bEliminarFichero
+    QPushButton* downloadButton_ = nullptr;             // bDescargarFichero
+    QPushButton* openAttachmentButton_ = nullptr;       // bAbrirFichero
+    QPushButton* closeButton_ = nullptr;                // Button3
     ModalDialogs& dialogs_;
     EventGuard guard_;
     QString settingsFile_;

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include "common/DossavaError.h"
+#include "config/TlsModeText.h"
 #include "store/DbConnection.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/CellValue.h"
-#include "store/ConnectionSettings.h"
+#include "common/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
 
 #include <mysql.h>

@@ -117,14 +117,14 @@ void tst_Attachments::attachOnEmptyTableStartsDatedRecord()
     TformMenuPrincipal& window = *fixture.window;
     const QString path = writeFile(fixture.folder, QStringLiteral("informe.txt"), "contenido");
     fixture.dialogs.filesToOpen.push_back(path);
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
 
     QCOMPARE(window.tTabla.state(), RecordState::Insert);
     QVERIFY(window.tTabla.tTablafechaalta.asDateTime().secsTo(QDateTime::currentDateTime()) < 5);
     QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
     QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
     QCOMPARE(fixture.database.rowCount(), 0);
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherocontenido, '|', ficherorutafisica) FROM documentos"),
              "contenido|" + path.toUtf8());
 }
@@ -132,7 +132,7 @@ void tst_Attachments::attachOnEmptyTableStartsDatedRecord()
 void tst_Attachments::cancelledOpenDialogKeepsEditState()
 {
     WindowFixture fixture(1);
-    fixture.window->bInsertarFichero->click();
+    fixture.window->attachButton()->click();
     QCOMPARE(fixture.dialogs.openDialogs, 1);
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
     QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
@@ -144,11 +144,11 @@ void tst_Attachments::zeroByteFileStoresPathOnly()
     TformMenuPrincipal& window = *fixture.window;
     const QString path = writeFile(fixture.folder, QStringLiteral("vacio.bin"), QByteArray());
     fixture.dialogs.filesToOpen.push_back(path);
-    window.bInsertarFichero->click();
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.attachButton()->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT_WS('|', ficherocontenido IS NULL, ficherorutafisica) FROM documentos"),
              "1|" + path.toUtf8());
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
     QCOMPARE(fixture.dialogs.texts(QStringLiteral("information")),
              QStringList{QStringLiteral("Este registro no tiene fichero asignado.")});
     QVERIFY(fixture.dialogs.saveDialogInitialNames.isEmpty());
@@ -165,11 +165,11 @@ void tst_Attachments::longPathIsCutAndOffered()
                                                        QStringLiteral(".pdf"), "pdf");
 
     fixture.dialogs.filesToOpen.push_back(path);
-    window.bInsertarFichero->click();
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.attachButton()->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     const QString stored = path.left(255);
     QCOMPARE(QString::fromUtf8(fixture.database.scalar("SELECT ficherorutafisica FROM documentos")), stored);
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1)});
 }
 
@@ -178,10 +178,10 @@ void tst_Attachments::downloadBeforePosting()
     WindowFixture fixture(1);
     TformMenuPrincipal& window = *fixture.window;
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("nuevo.dat"), "recien leido"));
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
     const QString target = fixture.folder.filePath(QStringLiteral("copia.dat"));
     fixture.dialogs.filesToSave.push_back(target);
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QStringLiteral("nuevo.dat")});
     QCOMPARE(readFile(target), QByteArray("recien leido"));
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
@@ -193,7 +193,7 @@ void tst_Attachments::emptyStoredPathOffersEmptyName()
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = ''");
     fixture.window->tTabla.refresh();
-    fixture.window->bDescargarFichero->click();
+    fixture.window->downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QString()});
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
 }
@@ -205,7 +205,7 @@ void tst_Attachments::downloadOverwritesExistingFile()
     fixture.window->tTabla.refresh();
     const QString target = writeFile(fixture.folder, QStringLiteral("a.txt"), "contenido anterior y mas largo");
     fixture.dialogs.filesToSave.push_back(target);
-    fixture.window->bDescargarFichero->click();
+    fixture.window->downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QStringLiteral("a.txt")});
     QVERIFY(fixture.dialogs.errors().isEmpty());
     QCOMPARE(readFile(target), QByteArray("nuevo"));
@@ -218,7 +218,7 @@ void tst_Attachments::unwritableTargetKeepsExistingFile()
     fixture.window->tTabla.refresh();
     const QString missingFolderTarget = fixture.folder.filePath(QStringLiteral("no/existe/a.txt"));
     fixture.dialogs.filesToSave.push_back(missingFolderTarget);
-    fixture.window->bDescargarFichero->click();
+    fixture.window->downloadButton()->click();
     QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot create file %1.").arg(missingFolderTarget)});
 
     // A directory where the file should go: the write fails and the
@@ -226,7 +226,7 @@ void tst_Attachments::unwritableTargetKeepsExistingFile()
     const QString directoryTarget = fixture.folder.filePath(QStringLiteral("carpeta"));
     QVERIFY(QDir().mkpath(directoryTarget + QStringLiteral("/dentro")));
     fixture.dialogs.filesToSave.push_back(directoryTarget);
-    fixture.window->bDescargarFichero->click();
+    fixture.window->downloadButton()->click();
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     QVERIFY(fixture.dialogs.errors().at(1).startsWith(QLatin1String("Cannot create file")));
     QVERIFY(QFileInfo(directoryTarget + QStringLiteral("/dentro")).isDir());
@@ -289,10 +289,10 @@ void tst_Attachments::missingSourceChangesNothing()
     WindowFixture fixture(1);
     TformMenuPrincipal& window = *fixture.window;
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("uno.txt"), "uno"));
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
     const QString missing = fixture.folder.filePath(QStringLiteral("no-existe.txt"));
     fixture.dialogs.filesToOpen.push_back(missing);
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
     QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot open file %1.").arg(missing)});
     QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("uno"));
     QVERIFY(window.tTabla.tTablaficherorutafisica.asString().endsWith(QLatin1String("uno.txt")));
@@ -320,7 +320,7 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
     QCOMPARE(limit, qEnvironmentVariable("DOSSAVA_TEST_MAX_ALLOWED_PACKET").toLongLong());
     const QString earlier = writeFile(fixture.folder, QStringLiteral("anterior.txt"), "anterior");
     fixture.dialogs.filesToOpen.push_back(earlier);
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
 
     QString path = fixture.folder.filePath(kind);
     QString error = QStringLiteral("No se puede adjuntar '%1': no es un fichero normal.").arg(path);
@@ -344,7 +344,7 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
         error = size > limit ? errorBoxText(StoreErrors::valueTooLarge(size, limit).userMessage()) : QString();
     }
     fixture.dialogs.filesToOpen.push_back(path);
-    window.bInsertarFichero->click();
+    window.attachButton()->click();
 
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     if (error.isEmpty()) {
@@ -364,10 +364,10 @@ void tst_Attachments::removeThenCancelRestores()
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = '/x/datos.txt'");
     TformMenuPrincipal& window = *fixture.window;
     window.tTabla.refresh();
-    window.bEliminarFichero->click();
+    window.removeAttachmentButton()->click();
     QVERIFY(window.tTabla.tTablaficherocontenido.isNull());
     QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QString());
-    window.DBNavigator1->button(DbNavigator::Cancel)->click();
+    window.navigator()->button(DbNavigator::Cancel)->click();
     QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("datos"));
     QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QStringLiteral("/x/datos.txt"));
     QVERIFY(fixture.dialogs.shown.empty());
@@ -377,12 +377,12 @@ void tst_Attachments::removeOnRecordWithoutAttachmentStoresEmptyPath()
 {
     WindowFixture fixture(2);
     TformMenuPrincipal& window = *fixture.window;
-    window.bEliminarFichero->click();
+    window.removeAttachmentButton()->click();
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QVERIFY(window.tTabla.isModified());
     // The key as the server gave it: a Galera cluster steps by its size.
     const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
-    window.DBNavigator1->button(DbNavigator::Next)->click();
+    window.navigator()->button(DbNavigator::Next)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherorutafisica, '|', ficherocontenido IS NULL) FROM documentos "
                                      "WHERE codigo = " + codigo),
              QByteArray("|1"));
@@ -399,16 +399,16 @@ void tst_Attachments::binaryContentSurvivesEveryStep()
     content += noise + everyByteValue();
 
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("binario.bin"), content));
-    window.bInsertarFichero->click();
-    window.DBNavigator1->button(DbNavigator::Post)->click();
-    window.DBNavigator1->button(DbNavigator::Refresh)->click();
+    window.attachButton()->click();
+    window.navigator()->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Refresh)->click();
     QVERIFY(fixture.dialogs.errors().isEmpty());
     QCOMPARE(fixture.database.scalar("SELECT LENGTH(ficherocontenido) FROM documentos"),
              QByteArray::number(content.size()));
 
     const QString target = fixture.folder.filePath(QStringLiteral("vuelta.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
     QVERIFY(readFile(target) == content);
 }
 
@@ -418,7 +418,7 @@ void tst_Attachments::closedTableRefusesCommands()
     ScriptedDialogs dialogs;
     TformMenuPrincipal window(dialogs, writeSettingsFile(folder, "[BD]\nPuerto=1\n"));
     dialogs.shown.clear();
-    for (QPushButton* button : {window.bInsertarFichero, window.bEliminarFichero, window.bDescargarFichero})
+    for (QPushButton* button : {window.attachButton(), window.removeAttachmentButton(), window.downloadButton()})
         button->click();
     const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
     QCOMPARE(dialogs.errors(), (QStringList{closed, closed, closed}));
@@ -455,7 +455,7 @@ void tst_Attachments::downloadReadsFileOnceTargetChosen()
     fixture.dialogs.filesToSave.push_back(target);
     fixture.dialogs.whileSaveDialogOpen = [&] { fixture.database.exec(whileChoosing); };
 
-    fixture.window->bDescargarFichero->click();
+    fixture.window->downloadButton()->click();
 
     QCOMPARE(fixture.dialogs.kindsAndTexts(), shown.isEmpty() ? QStringList() : QStringList{shown});
     QCOMPARE(readFile(target), targetAfter);
@@ -533,24 +533,24 @@ void tst_Attachments::downloadReadsServerNow()
         fixture.database.exec(sql);
     window.tTabla.refresh();
     if (record == 2)
-        window.DBNavigator1->button(DbNavigator::Next)->click();
+        window.navigator()->button(DbNavigator::Next)->click();
     if (inEdit == QLatin1String("attach")) {
         fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("a.txt"), "adjuntado"));
-        window.bInsertarFichero->click();
+        window.attachButton()->click();
     } else if (inEdit.startsWith(QLatin1String("remove"))) {
-        window.bEliminarFichero->click();
+        window.removeAttachmentButton()->click();
     } else if (inEdit == QLatin1String("rename")) {
         window.tTabla.edit();
         window.tTabla.tTablaficherodescripcion.setAsString(QStringLiteral("renombrado"));
     }
     if (inEdit.endsWith(QLatin1String("cancel")))
-        window.DBNavigator1->button(DbNavigator::Cancel)->click();
+        window.navigator()->button(DbNavigator::Cancel)->click();
     if (!elsewhere.isEmpty())
         fixture.database.exec(elsewhere);
 
     const QString target = fixture.folder.filePath(QStringLiteral("descarga.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
 
     QCOMPARE(fixture.dialogs.kindsAndTexts(), shown.isEmpty() ? QStringList() : QStringList{shown});
     QCOMPARE(fixture.dialogs.saveDialogInitialNames.size(), written.isEmpty() ? 0 : 1);

@@ -35,9 +35,9 @@ QString question(const QString& fields)
 // Types at the end of the remarks, as a user does.
 void addToRemarks(TformMenuPrincipal& window)
 {
-    window.DBMemo1->setFocus();
-    QTest::keyClick(window.DBMemo1, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(window.DBMemo1, u" mio"_s);
+    window.remarksMemo()->setFocus();
+    QTest::keyClick(window.remarksMemo(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(window.remarksMemo(), u" mio"_s);
 }
 
 // A field to write directly, the record put in edit state first as typing would.
@@ -91,7 +91,7 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
         if (edit == u"remarks")
             addToRemarks(window);
         else if (edit == u"attach")
-            window.bInsertarFichero->click();
+            window.attachButton()->click();
         else if (edit == u"name")
             editedField(window, window.tTabla.tTablaficherodescripcion).setAsString(u"mío"_s);
         else
@@ -99,7 +99,7 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
     }
     fixture.database.exec("UPDATE documentos SET " + otherChange);
 
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
 
     QCOMPARE(fixture.dialogs.kindsAndTexts(), QStringList{u"confirm:"_s + question(names)});
     QVERIFY(fixture.dialogs.shown.front().cancelIsDefault);
@@ -108,11 +108,11 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
     const QByteArray remarks = fixture.database.scalar("SELECT observacion FROM documentos");
     QCOMPARE(remarks == "uno\r\ndos", !otherChange.contains("observacion"));
     if (edits.contains(u"remarks"_s))
-        QCOMPARE(window.DBMemo1->toPlainText(), u"uno\ndos mio"_s);
+        QCOMPARE(window.remarksMemo()->toPlainText(), u"uno\ndos mio"_s);
 
     // OK stores this user's values over the other's; the memo keeps CR LF.
     fixture.dialogs.confirmAnswers.push_back(true);
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors(), QStringList());
     QCOMPARE(window.tTabla.state(), RecordState::Browse);
     if (edits.contains(u"remarks"_s))
@@ -142,7 +142,7 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
     WindowFixture fixture(3);
     TformMenuPrincipal& window = *fixture.window;
     fixture.showAndActivate();
-    window.DBNavigator1->button(DbNavigator::Next)->click();
+    window.navigator()->button(DbNavigator::Next)->click();
     addToRemarks(window);
     fixture.database.exec("UPDATE documentos SET observacion = 'de otro usuario' WHERE codigo = 2");
 
@@ -155,9 +155,9 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
         window.close();
     } else if (how == u"F3") {
         window.findCommand->box()->textBox->setText(u"documento"_s);
-        QTest::keyClick(window.DBMemo1, Qt::Key_F3);
+        QTest::keyClick(window.remarksMemo(), Qt::Key_F3);
     } else {
-        window.DBNavigator1->button(buttons.value(how))->click();
+        window.navigator()->button(buttons.value(how))->click();
     }
 
     QCOMPARE(fixture.dialogs.questions(), asked ? QStringList{question(u"Observación"_s)} : QStringList());
@@ -168,7 +168,7 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
     // Cancelled: the same record, still being edited, with what the user typed.
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QCOMPARE(window.tTabla.tTablacodigo.asString(), u"2"_s);
-    QCOMPARE(window.DBMemo1->toPlainText(), u" mio"_s);
+    QCOMPARE(window.remarksMemo()->toPlainText(), u" mio"_s);
     QCOMPARE(window.tTabla.rowCount(), 3);
 }
 

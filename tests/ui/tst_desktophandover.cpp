@@ -50,7 +50,7 @@ void tst_DesktopHandover::copyReachesXdgOpen()
                           "ficherocontenido = 'texto guardado\\n'");
     fixture.window->tTabla.refresh();
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     qputenv("PATH", path);
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));

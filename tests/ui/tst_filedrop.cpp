@@ -46,7 +46,7 @@ QWidget* targetNamed(TformMenuPrincipal& window, const QString& name)
     if (name == QLatin1String("window"))
         return &window;
     if (name == QLatin1String("memo"))
-        return window.DBMemo1->viewport();
+        return window.remarksMemo()->viewport();
     return window.findChild<QWidget*>(name);
 }
 
@@ -78,7 +78,7 @@ void tst_FileDrop::oneFileAttaches()
     QCOMPARE(window.tTabla.state(), rows ? RecordState::Edit : RecordState::Insert);
     QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
     QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherocontenido, '|', ficherorutafisica) FROM documentos"),
              "contenido|" + path.toUtf8());
 }
@@ -90,7 +90,7 @@ void tst_FileDrop::sameAsAttachCommandForUnreadableFile()
     const QString missing = fixture.folder.filePath(QStringLiteral("no existe.pdf"));
     QVERIFY(dropOn(fixture.window.get(), {QUrl::fromLocalFile(missing)}));
     fixture.dialogs.filesToOpen.push_back(missing);
-    fixture.window->bInsertarFichero->click();
+    fixture.window->attachButton()->click();
     const QStringList errors = fixture.dialogs.errors();
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors[0], errors[1]);
@@ -122,10 +122,10 @@ void tst_FileDrop::refusedDrops()
             ? QList<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder + QStringLiteral("/b.txt"))}
         : dropped == QLatin1String("folder") ? QList<QUrl>{QUrl::fromLocalFile(folder)}
                                              : QList<QUrl>{QUrl(QStringLiteral("https://example.org/acta.pdf"))};
-    QVERIFY(dropOn(fixture.window->DBEdit1, urls));
+    QVERIFY(dropOn(fixture.window->nameEdit(), urls));
     QCOMPARE(fixture.dialogs.errors(), QStringList{message.arg(folder, file)});
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
-    QCOMPARE(fixture.window->DBEdit1->text(), QStringLiteral("documento 1"));
+    QCOMPARE(fixture.window->nameEdit()->text(), QStringLiteral("documento 1"));
     QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
 }
 
@@ -135,7 +135,7 @@ void tst_FileDrop::textDragStillReachesEditBox()
     QMimeData data;
     data.setText(QStringLiteral("texto"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fixture.window->DBEdit1, &enter);
+    QApplication::sendEvent(fixture.window->nameEdit(), &enter);
     QVERIFY(enter.isAccepted());
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);

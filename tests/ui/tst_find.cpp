@@ -103,10 +103,10 @@ void tst_Find::searchMovesToMatch()
     else if (how == QLatin1String("Enter"))
         QTest::keyClick(fixture.box().textBox, Qt::Key_Return);
     else
-        QTest::keyClick(fixture.window->DBEdit1, Qt::Key_F3,
+        QTest::keyClick(fixture.window->nameEdit(), Qt::Key_F3,
                         how == QLatin1String("F3") ? Qt::NoModifier : Qt::ShiftModifier);
     QTEST(fixture.currentName(), "expected");
-    QTEST(fixture.window->DBEdit1->text(), "expected");
+    QTEST(fixture.window->nameEdit()->text(), "expected");
     QCOMPARE(fixture.box().resultLine->text(), QString());
     QVERIFY(fixture.dialogs.shown.empty());
 }
@@ -128,7 +128,7 @@ void tst_Find::notFoundIsALineInTheBox()
 void tst_Find::editedRecordIsStoredByTheMove()
 {
     FindFixture fixture;
-    QTest::keyClicks(fixture.window->DBEdit1, " bis");
+    QTest::keyClicks(fixture.window->nameEdit(), " bis");
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
     fixture.openBoxWith(QStringLiteral("carta"));
     fixture.box().nextButton->click();
@@ -167,14 +167,14 @@ void tst_Find::escapeClosesOnlyTheBoxWhichKeepsItsText()
     QCOMPARE(fixture.box().textBox->selectedText(), QStringLiteral("informe"));
     // F3 from the window repeats it with the box closed, too.
     fixture.box().close();
-    QTest::keyClick(fixture.window->DBEdit1, Qt::Key_F3);
+    QTest::keyClick(fixture.window->nameEdit(), Qt::Key_F3);
     QCOMPARE(fixture.currentName(), QStringLiteral("Informe"));
 }
 
 void tst_Find::repeatWithoutTextOpensTheBox()
 {
     FindFixture fixture;
-    QTest::keyClick(fixture.window->DBEdit1, Qt::Key_F3);
+    QTest::keyClick(fixture.window->nameEdit(), Qt::Key_F3);
     QVERIFY(fixture.box().isVisible());
     QCOMPARE(fixture.currentName(), QStringLiteral("Acción de gracias"));
     QVERIFY(!fixture.box().nextButton->isEnabled());

@@ -33,10 +33,10 @@ void verifyOpenedClosed(const TformMenuPrincipal& window, const ScriptedDialogs&
     QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
     QVERIFY(window.isVisible());
     QVERIFY(!window.tTabla.isOpen());
-    QCOMPARE(window.DBEdit1->text(), QString());
-    QVERIFY(window.DBEdit1->isReadOnly());
+    QCOMPARE(window.nameEdit()->text(), QString());
+    QVERIFY(window.nameEdit()->isReadOnly());
     for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
-        QVERIFY(!window.DBNavigator1->button(DbNavigator::Button(b))->isEnabled());
+        QVERIFY(!window.navigator()->button(DbNavigator::Button(b))->isEnabled());
 }
 
 }
@@ -54,6 +54,7 @@ private slots:
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
+    void arrangement();
     void onlyNavigatorFollowsResize();
     void tabOrderAndInitialFocus();
     void typingStartsEditAndReachesServer();
@@ -256,43 +257,95 @@ void tst_MainWindow::startUpShowsFirstRecord()
     TformMenuPrincipal& window = *fixture.window;
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Velorin Dossava"));
-    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 1"));
-    QCOMPARE(window.DBEdit2->text(), QStringLiteral("10/1/2024 9:15:00"));
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 1"));
+    QCOMPARE(window.dateEdit()->text(), QStringLiteral("10/1/2024 9:15:00"));
 }
 
 void tst_MainWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("navigator") << "DBNavigator1" << QRect(0, 0, 511, 25) << "";
-    QTest::newRow("name") << "DBEdit1" << QRect(67, 30, 436, 21) << "";
-    QTest::newRow("date") << "DBEdit2" << QRect(67, 56, 113, 21) << "";
-    QTest::newRow("remarks") << "DBMemo1" << QRect(67, 80, 436, 107) << "";
-    QTest::newRow("attach") << "bInsertarFichero" << QRect(67, 195, 93, 25) << "Añadir fichero";
-    QTest::newRow("remove") << "bEliminarFichero" << QRect(163, 195, 95, 25) << "Eliminar fichero";
-    QTest::newRow("download") << "bDescargarFichero" << QRect(261, 195, 95, 25) << "Descargar fichero";
-    QTest::newRow("open") << "bAbrirFichero" << QRect(359, 195, 67, 25) << "Abrir fichero";
-    QTest::newRow("close") << "Button3" << QRect(429, 195, 75, 25) << "&Cerrar";
+    for (const char* name : {"DBNavigator1", "DBEdit1", "DBEdit2", "DBMemo1"})
+        QTest::newRow(name) << name << "";
+    QTest::newRow("Label1") << "Label1" << "Nombre";
+    QTest::newRow("Label3") << "Label3" << "Fecha";
+    QTest::newRow("Label4") << "Label4" << "Observación";
+    QTest::newRow("bInsertarFichero") << "bInsertarFichero" << "Añadir fichero";
+    QTest::newRow("bEliminarFichero") << "bEliminarFichero" << "Eliminar fichero";
+    QTest::newRow("bDescargarFichero") << "bDescargarFichero" << "Descargar fichero";
+    QTest::newRow("bAbrirFichero") << "bAbrirFichero" << "Abrir fichero";
+    QTest::newRow("Button3") << "Button3" << "&Cerrar";
 }
 
 void tst_MainWindow::layout()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
     WindowFixture fixture;
     TformMenuPrincipal& window = *fixture.window;
     QCOMPARE(window.size(), QSize(511, 228));
     auto* control = window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
+    // Nothing is cut off by the window's edge.
+    QVERIFY2(window.rect().contains(control->geometry()), qPrintable(name));
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
         QVERIFY(!button->isDefault() && !button->autoDefault());
         // The text is shown whole.
-        QVERIFY(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) < geometry.width() - 4);
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) < button->width() - 4);
     }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
+}
+
+void tst_MainWindow::arrangement()
+{
+    WindowFixture fixture;
+    TformMenuPrincipal& window = *fixture.window;
+    const auto at = [&window](const char* name) { return window.findChild<QWidget*>(name)->geometry(); };
+
+    // The navigator spans the top edge.
+    const QRect navigator = at("DBNavigator1");
+    QCOMPARE(navigator.topLeft(), QPoint(0, 0));
+    QCOMPARE(navigator.width(), window.width());
+
+    // Name, date and remarks one under the other below it, left-aligned, each
+    // with its label on its left, on its row.
+    const std::pair<const char*, const char*> rows[] = {
+        {"DBEdit1", "Label1"}, {"DBEdit2", "Label3"}, {"DBMemo1", "Label4"}};
+    int above = navigator.bottom();
+    for (const auto& [box, labelName] : rows) {
+        const QRect control = at(box);
+        QVERIFY2(control.top() > above, box);
+        QCOMPARE(control.left(), at("DBEdit1").left());
+        const QRect label = at(labelName);
+        QVERIFY2(label.right() < control.left(), labelName);
+        QVERIFY2(label.center().y() >= control.top() && label.center().y() <= control.bottom(), labelName);
+        QCOMPARE(window.findChild<QLabel*>(labelName)->buddy(), window.findChild<QWidget*>(box));
+        above = control.bottom();
+    }
+
+    // The buttons in one row under the remarks, from the boxes' left edge, left to right.
+    const char* buttons[] = {"bInsertarFichero", "bEliminarFichero", "bDescargarFichero", "bAbrirFichero", "Button3"};
+    QCOMPARE(at(buttons[0]).left(), at("DBMemo1").left());
+    int left = -1;
+    for (const char* name : buttons) {
+        const QRect button = at(name);
+        QVERIFY2(button.top() > at("DBMemo1").bottom(), name);
+        QCOMPARE(button.top(), at(buttons[0]).top());
+        QCOMPARE(button.height(), at(buttons[0]).height());
+        QVERIFY2(button.left() > left, name);
+        left = button.right();
+    }
+
+    // No control covers another.
+    const char* all[] = {"DBNavigator1", "Label1", "DBEdit1", "Label3", "DBEdit2", "Label4", "DBMemo1",
+                         "bInsertarFichero", "bEliminarFichero", "bDescargarFichero", "bAbrirFichero", "Button3"};
+    for (size_t a = 0; a < std::size(all); ++a)
+        for (size_t b = a + 1; b < std::size(all); ++b)
+            QVERIFY2(!at(all[a]).intersects(at(all[b])), qPrintable(QStringLiteral("%1 and %2").arg(all[a], all[b])));
 }
 
 void tst_MainWindow::onlyNavigatorFollowsResize()
@@ -300,12 +353,12 @@ void tst_MainWindow::onlyNavigatorFollowsResize()
     WindowFixture fixture;
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    const QRect memo = window.DBMemo1->geometry();
+    const QRect memo = window.remarksMemo()->geometry();
     window.resize(800, 400);
     QTRY_COMPARE(window.width(), 800);
-    QCOMPARE(window.DBNavigator1->geometry(), QRect(0, 0, 800, 25));
-    QCOMPARE(window.DBMemo1->geometry(), memo);
-    for (QLabel* label : {window.Label1, window.Label3, window.Label4}) {
+    QCOMPARE(window.navigator()->geometry(), QRect(0, 0, 800, 25));
+    QCOMPARE(window.remarksMemo()->geometry(), memo);
+    for (QLabel* label : {window.nameLabel(), window.dateLabel(), window.remarksLabel()}) {
         // Labels end where the design puts them, next to their control, and show their text whole.
         QVERIFY(label->geometry().left() >= 0);
         QVERIFY(label->width() >= label->sizeHint().width());
@@ -318,10 +371,16 @@ void tst_MainWindow::tabOrderAndInitialFocus()
     WindowFixture fixture(1);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    QCOMPARE(QApplication::focusWidget(), window.DBEdit1);
-    const QList<QWidget*> order = {window.DBEdit2, window.DBMemo1, window.bInsertarFichero, window.bEliminarFichero,
-                                   window.bDescargarFichero, window.bAbrirFichero, window.Button3,
-                                   window.DBNavigator1, window.DBEdit1};
+    QCOMPARE(QApplication::focusWidget(), window.nameEdit());
+    const QList<QWidget*> order = {window.dateEdit(),
+                                   window.remarksMemo(),
+                                   window.attachButton(),
+                                   window.removeAttachmentButton(),
+                                   window.downloadButton(),
+                                   window.openAttachmentButton(),
+                                   window.closeButton(),
+                                   window.navigator(),
+                                   window.nameEdit()};
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
@@ -333,14 +392,14 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
     WindowFixture fixture(2);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    QTest::keyClicks(window.DBEdit1, " bis");
+    QTest::keyClicks(window.nameEdit(), " bis");
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 1 bis"));
-    window.DBMemo1->setFocus();
-    QTest::keyClicks(window.DBMemo1, "nota");
-    QTest::keyClick(window.DBMemo1, Qt::Key_Return);
-    QTest::keyClicks(window.DBMemo1, "dos");
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 1 bis"));
+    window.remarksMemo()->setFocus();
+    QTest::keyClicks(window.remarksMemo(), "nota");
+    QTest::keyClick(window.remarksMemo(), Qt::Key_Return);
+    QTest::keyClicks(window.remarksMemo(), "dos");
+    window.navigator()->button(DbNavigator::Post)->click();
 
     QCOMPARE(window.tTabla.state(), RecordState::Browse);
     QVERIFY(fixture.dialogs.errors().isEmpty());
@@ -356,12 +415,12 @@ void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
     WindowFixture fixture;
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    QTest::keyClicks(window.DBEdit1, "Nuevo");
+    QTest::keyClicks(window.nameEdit(), "Nuevo");
     QCOMPARE(window.tTabla.state(), RecordState::Insert);
     // The first character survives the new record being started under it.
-    QCOMPARE(window.DBEdit1->text(), QStringLiteral("Nuevo"));
-    QVERIFY(!window.DBEdit2->text().isEmpty());
-    window.DBNavigator1->button(DbNavigator::Refresh)->click();
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("Nuevo"));
+    QVERIFY(!window.dateEdit()->text().isEmpty());
+    window.navigator()->button(DbNavigator::Refresh)->click();
     QCOMPARE(fixture.database.scalar("SELECT ficherodescripcion FROM documentos"), QByteArray("Nuevo"));
 }
 
@@ -387,14 +446,16 @@ void tst_MainWindow::keysThatChangeNothingStillEdit()
     WindowFixture fixture(rows);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    QWidget* box = control == QLatin1String("name") ? static_cast<QWidget*>(window.DBEdit1) : window.DBMemo1;
-    const auto text = [&] { return box == window.DBEdit1 ? window.DBEdit1->text() : window.DBMemo1->toPlainText(); };
+    QWidget* box = control == QLatin1String("name") ? static_cast<QWidget*>(window.nameEdit()) : window.remarksMemo();
+    const auto text = [&] {
+        return box == window.nameEdit() ? window.nameEdit()->text() : window.remarksMemo()->toPlainText();
+    };
     box->setFocus();
     const bool atStart = key.startsWith(QLatin1String("Backspace"));
-    if (box == window.DBEdit1)
-        window.DBEdit1->setCursorPosition(atStart ? 0 : int(window.DBEdit1->text().size()));
+    if (box == window.nameEdit())
+        window.nameEdit()->setCursorPosition(atStart ? 0 : int(window.nameEdit()->text().size()));
     else
-        window.DBMemo1->moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
+        window.remarksMemo()->moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
     const QString before = text();
 
     if (atStart)
@@ -415,7 +476,7 @@ void tst_MainWindow::escapeInNameBoxCloses()
 {
     WindowFixture fixture(1);
     fixture.showAndActivate();
-    QTest::keyClick(fixture.window->DBEdit1, Qt::Key_Escape);
+    QTest::keyClick(fixture.window->nameEdit(), Qt::Key_Escape);
     QTRY_VERIFY(!fixture.window->isVisible());
 }
 
@@ -423,8 +484,8 @@ void tst_MainWindow::altCCloses()
 {
     WindowFixture fixture(1);
     fixture.showAndActivate();
-    fixture.window->DBMemo1->setFocus();
-    QTest::keyClick(fixture.window->DBMemo1, Qt::Key_C, Qt::AltModifier);
+    fixture.window->remarksMemo()->setFocus();
+    QTest::keyClick(fixture.window->remarksMemo(), Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(!fixture.window->isVisible());
 }
 
@@ -435,16 +496,16 @@ void tst_MainWindow::escapeInMemoRevertsAndStays()
     fixture.window->tTabla.refresh();
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    window.DBMemo1->setFocus();
-    window.DBMemo1->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.DBMemo1, " cambiado");
-    QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original cambiado"));
-    QTest::keyClick(window.DBMemo1, Qt::Key_Escape);
+    window.remarksMemo()->setFocus();
+    window.remarksMemo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.remarksMemo(), " cambiado");
+    QCOMPARE(window.remarksMemo()->toPlainText(), QStringLiteral("original cambiado"));
+    QTest::keyClick(window.remarksMemo(), Qt::Key_Escape);
     // Nothing to wait for: the window must stay open, and no event tells that
     // it will. A close that Escape only queued or timed would come by now.
     QTest::qWait(300);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.DBMemo1->toPlainText(), QStringLiteral("original"));
+    QCOMPARE(window.remarksMemo()->toPlainText(), QStringLiteral("original"));
 }
 
 void tst_MainWindow::nameBoxRefusesPast255Characters()
@@ -452,13 +513,13 @@ void tst_MainWindow::nameBoxRefusesPast255Characters()
     WindowFixture fixture(1);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    window.DBEdit1->clear();
+    window.nameEdit()->clear();
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84");
-    window.DBEdit1->insert(QString(254, QLatin1Char('a')));
-    window.DBEdit1->insert(emoji);
-    QCOMPARE(window.DBEdit1->text().toUcs4().size(), 255);
-    QTest::keyClicks(window.DBEdit1, "z");
-    QCOMPARE(window.DBEdit1->text(), QString(254, QLatin1Char('a')) + emoji);
+    window.nameEdit()->insert(QString(254, QLatin1Char('a')));
+    window.nameEdit()->insert(emoji);
+    QCOMPARE(window.nameEdit()->text().toUcs4().size(), 255);
+    QTest::keyClicks(window.nameEdit(), "z");
+    QCOMPARE(window.nameEdit()->text(), QString(254, QLatin1Char('a')) + emoji);
 }
 
 void tst_MainWindow::dateRoundTrip_data()
@@ -480,14 +541,14 @@ void tst_MainWindow::dateRoundTrip()
     WindowFixture fixture(1);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    window.DBEdit2->setFocus();
-    window.DBEdit2->selectAll();
-    QTest::keyClick(window.DBEdit2, Qt::Key_Delete);
-    QTest::keyClicks(window.DBEdit2, typed);
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.dateEdit()->setFocus();
+    window.dateEdit()->selectAll();
+    QTest::keyClick(window.dateEdit(), Qt::Key_Delete);
+    QTest::keyClicks(window.dateEdit(), typed);
+    window.navigator()->button(DbNavigator::Post)->click();
     QVERIFY2(fixture.dialogs.errors().isEmpty(), qPrintable(fixture.dialogs.errors().join(QLatin1Char('\n'))));
     QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), stored);
-    QTEST(window.DBEdit2->text(), "shownAfter");
+    QTEST(window.dateEdit()->text(), "shownAfter");
 }
 
 void tst_MainWindow::invalidDateIsRejected()
@@ -495,16 +556,16 @@ void tst_MainWindow::invalidDateIsRejected()
     WindowFixture fixture(1);
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
-    window.DBEdit2->setFocus();
-    window.DBEdit2->selectAll();
-    QTest::keyClicks(window.DBEdit2, "31/2/2024");
+    window.dateEdit()->setFocus();
+    window.dateEdit()->selectAll();
+    QTest::keyClicks(window.dateEdit(), "31/2/2024");
     // Leaving the box reports the error and keeps the focus and the text.
-    QTest::keyClick(window.DBEdit2, Qt::Key_Tab);
+    QTest::keyClick(window.dateEdit(), Qt::Key_Tab);
     QCOMPARE(fixture.dialogs.errors(), QStringList{"'31/2/2024' is not a valid date and time."});
-    QTRY_COMPARE(QApplication::focusWidget(), window.DBEdit2);
-    QCOMPARE(window.DBEdit2->text(), QStringLiteral("31/2/2024"));
+    QTRY_COMPARE(QApplication::focusWidget(), window.dateEdit());
+    QCOMPARE(window.dateEdit()->text(), QStringLiteral("31/2/2024"));
     // Posting stops on the same error with nothing stored.
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
     QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), QByteArray("2024-01-10 09:15:00"));
@@ -536,9 +597,9 @@ void tst_MainWindow::closingDropsUnpostedRecord()
 {
     WindowFixture fixture(1);
     fixture.showAndActivate();
-    fixture.window->DBNavigator1->button(DbNavigator::Insert)->click();
-    QTest::keyClicks(fixture.window->DBEdit1, "sin guardar");
-    fixture.window->Button3->click();
+    fixture.window->navigator()->button(DbNavigator::Insert)->click();
+    QTest::keyClicks(fixture.window->nameEdit(), "sin guardar");
+    fixture.window->closeButton()->click();
     QVERIFY(!fixture.window->isVisible());
     fixture.window.reset();
     QVERIFY(fixture.dialogs.shown.empty());

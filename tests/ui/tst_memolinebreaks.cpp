@@ -108,10 +108,10 @@ void tst_MemoLineBreaks::keepsStoredLineBreaks()
     TformMenuPrincipal& window = *fixture.window;
     window.tTabla.refresh();
     fixture.showAndActivate();
-    window.DBMemo1->setFocus();
+    window.remarksMemo()->setFocus();
 
-    applyEdit(window.DBMemo1, edit);
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    applyEdit(window.remarksMemo(), edit);
+    window.navigator()->button(DbNavigator::Post)->click();
 
     QVERIFY2(fixture.dialogs.errors().isEmpty(), qPrintable(fixture.dialogs.errors().join(u'\n')));
     QVERIFY(!window.tTabla.isEditing());

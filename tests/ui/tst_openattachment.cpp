@@ -47,7 +47,7 @@ namespace {
 struct RecordingDesktop {
     explicit RecordingDesktop(TformMenuPrincipal& window, bool answer = true)
     {
-        window.desktopOpener = [this, answer](const QUrl& url) {
+        window.attachmentCommands.desktopOpener = [this, answer](const QUrl& url) {
             urls << url;
             QFile file(url.toLocalFile());
             contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
@@ -115,7 +115,7 @@ void tst_OpenAttachment::opensPrivateCopyOfStoredBytes()
     RecordingDesktop desktop(*fixture.window);
     storeAttachment(fixture, stored, everyByteValue());
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
     const QString dossava = cache_.filePath(QStringLiteral("dossava"));
@@ -163,7 +163,7 @@ void tst_OpenAttachment::refusesWhatCouldRun()
     RecordingDesktop desktop(*fixture.window);
     storeAttachment(fixture, stored, content);
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     const QString name = stored.mid(stored.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
     QCOMPARE(fixture.dialogs.errors(),
@@ -194,7 +194,7 @@ void tst_OpenAttachment::nothingToOpen()
     storeAttachment(fixture, QStringLiteral("a.txt"), "texto");
     fixture.database.exec(elsewhere);
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QCOMPARE(fixture.dialogs.kindsAndTexts(), QStringList{shown});
     QVERIFY(desktop.urls.isEmpty());
@@ -205,9 +205,9 @@ void tst_OpenAttachment::opensAttachmentOfUnstoredEdit()
     WindowFixture fixture;
     RecordingDesktop desktop(*fixture.window);
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("nuevo.txt"), "recien leido"));
-    fixture.window->bInsertarFichero->click();
+    fixture.window->attachButton()->click();
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(
@@ -222,10 +222,10 @@ void tst_OpenAttachment::reopeningReplacesTheCopy()
     WindowFixture fixture(1);
     RecordingDesktop desktop(*fixture.window);
     storeAttachment(fixture, QStringLiteral("C:\\uno.txt"), "primero");
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
     storeAttachment(fixture, QStringLiteral("C:\\dos.txt"), "segundo");
-    fixture.window->bAbrirFichero->click();
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
+    fixture.window->openAttachmentButton()->click();
 
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(desktop.contents, (QByteArrayList{"primero", "segundo", "segundo"}));
@@ -239,14 +239,14 @@ void tst_OpenAttachment::plantedLinkIsNotFollowed()
     WindowFixture fixture(1);
     RecordingDesktop desktop(*fixture.window);
     storeAttachment(fixture, QStringLiteral("C:\\carta.txt"), "contenido");
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
     // A link where the next copy will be written, pointing at a file of the user's.
     const QString victim = writeFile(fixture.folder, QStringLiteral("importante.txt"), "no tocar");
     const QString copy = desktop.urls.first().toLocalFile();
     QVERIFY(QFile::remove(copy));
     QVERIFY(QFile::link(victim, copy));
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(readFile(victim), QByteArray("no tocar"));
@@ -273,7 +273,7 @@ void tst_OpenAttachment::foldersNotOursAreRefused()
     QVERIFY(QDir().mkpath(QFileInfo(link).path()));
     QVERIFY(QFile::link(elsewhere, link));
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QCOMPARE(fixture.dialogs.errors(),
              QStringList{QStringLiteral("La carpeta '%1' no es una carpeta privada de este usuario: no se deja "
@@ -289,7 +289,7 @@ void tst_OpenAttachment::noApplicationForTheType()
     RecordingDesktop desktop(*fixture.window, false);
     storeAttachment(fixture, QStringLiteral("C:\\plano.dwg"), "AC1032");
 
-    fixture.window->bAbrirFichero->click();
+    fixture.window->openAttachmentButton()->click();
 
     QCOMPARE(desktop.urls.size(), 1);
     QCOMPARE(fixture.dialogs.errors(),
@@ -304,7 +304,7 @@ void tst_OpenAttachment::ctrlOOpens()
     storeAttachment(fixture, QStringLiteral("C:\\carta.txt"), "contenido");
     fixture.showAndActivate();
     // From the name box and from the memo, which keeps other keys for itself.
-    const QList<QWidget*> focused{fixture.window->DBEdit1, fixture.window->DBMemo1};
+    const QList<QWidget*> focused{fixture.window->nameEdit(), fixture.window->remarksMemo()};
     for (QWidget* focus : focused) {
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);

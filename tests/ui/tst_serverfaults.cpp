@@ -103,16 +103,16 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     serverDown_ = true;
 
     // Moving between rows already read needs no server.
-    window.DBNavigator1->button(DbNavigator::Next)->click();
-    QCOMPARE(window.DBEdit1->text(), QStringLiteral("documento 2"));
+    window.navigator()->button(DbNavigator::Next)->click();
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 2"));
     QVERIFY(fixture.dialogs.errors().isEmpty());
 
     // Attaching works in memory; storing fails and keeps everything.
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("nota.txt"), "texto"));
-    window.bInsertarFichero->click();
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.attachButton()->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     fixture.dialogs.confirmAnswers.push_back(true);
-    window.DBNavigator1->button(DbNavigator::Delete)->click();
+    window.navigator()->button(DbNavigator::Delete)->click();
     const QStringList errors = fixture.dialogs.errors();
     QCOMPARE(errors.size(), 2);
     for (const QString& error : errors)
@@ -122,7 +122,7 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
 
     TestServer::start();
     serverDown_ = false;
-    window.DBNavigator1->button(DbNavigator::Post)->click();
+    window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     fixture.database.reconnect();
     // The key as read: a Galera cluster steps AUTO_INCREMENT by its size.
@@ -143,7 +143,7 @@ void tst_ServerFaults::downloadNeedsServer()
     // The attachment is read when it is downloaded: without the server there is nothing to write.
     const QString target = fixture.folder.filePath(QStringLiteral("descarga.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    window.bDescargarFichero->click();
+    window.downloadButton()->click();
     const QStringList errors = fixture.dialogs.errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.front().startsWith(QLatin1String("SQL Error: ")), qPrintable(errors.front()));

@@ -60,8 +60,8 @@ struct BoxSampler {
 void attachAndPost(WindowFixture& fixture, const QByteArray& content)
 {
     fixture.dialogs.filesToOpen.push_back(writeFile(fixture.folder, QStringLiteral("grande.bin"), content));
-    fixture.window->bInsertarFichero->click();
-    fixture.window->DBNavigator1->button(DbNavigator::Post)->click();
+    fixture.window->attachButton()->click();
+    fixture.window->navigator()->button(DbNavigator::Post)->click();
 }
 
 }
@@ -145,15 +145,15 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator()
     const QByteArray content(9 * mib, 'y');
     attachAndPost(fixture, content);
     if (refreshFirst)
-        fixture.window->DBNavigator1->button(DbNavigator::Refresh)->click();
+        fixture.window->navigator()->button(DbNavigator::Refresh)->click();
     QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    fixture.window->desktopOpener = [&target](const QUrl& url) {
+    fixture.window->attachmentCommands.desktopOpener = [&target](const QUrl& url) {
         target = url.toLocalFile();
         return true;
     };
     BoxSampler sampler(fixture.window.get(), QStringLiteral("BusyIndicator"));
-    (open ? fixture.window->bAbrirFichero : fixture.window->bDescargarFichero)->click();
+    (open ? fixture.window->openAttachmentButton() : fixture.window->downloadButton())->click();
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
     QCOMPARE(QFileInfo(target).size(), content.size());
     QCOMPARE(sampler.samples.size(), size_t(1));

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "store/TlsMode.h"
+#include "common/TlsMode.h"
 
 #include <QString>
 
-// What the connection needs to reach the server.
+// What the connection needs to reach the server: a plain value, filled from
+// the settings file by config/ and used by the connection in store/.
 struct ConnectionSettings {
     QString hostName = QStringLiteral("127.0.0.1");
     qint32 port = 0;

@@ -1,6 +1,6 @@
-#include "store/TlsMode.h"
+#include "config/TlsModeText.h"
 
-#include "store/StoreErrors.h"
+#include "config/ConfigErrors.h"
 
 TlsMode tlsModeFromText(const QString& text)
 {
@@ -15,5 +15,5 @@ TlsMode tlsModeFromText(const QString& text)
     for (const auto& entry : modes)
         if (text.compare(QStringView(entry.name), Qt::CaseInsensitive) == 0)
             return entry.mode;
-    throw StoreErrors::invalidTlsMode(text);
+    throw ConfigErrors::invalidTlsMode(text);
 }

@@ -9,6 +9,3 @@ enum class TlsMode {
     Verified,  // "verificado": encrypted, and the server's certificate and host name checked
 };
 
-// The mode a settings value names (letter case ignored); any other text,
-// the empty one included, throws DossavaError naming the value.
-TlsMode tlsModeFromText(const QString& text);
