@@ -15,6 +15,7 @@ class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class DocumentListCommand;
 class FindCommand;
 class QLabel;
 class QPushButton;
@@ -52,6 +53,8 @@ public:
     QPushButton* Button3 = nullptr;
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
+    // Ctrl+L, with the "Lista de documentos" window.
+    DocumentListCommand* documentList = nullptr;
     // What "Abrir fichero" hands the private copy to.
     DesktopOpener desktopOpener = &openWithDesktop;
 
