@@ -23,3 +23,15 @@ QRect besideWindow(const QWidget& window, QSize size)
         left = std::max(screen->availableGeometry().left(), frame.left() - gap - boxWidth);
     return QRect(QPoint(left + frameWidth, client.top()), size);
 }
+
+int roomBesideWindow(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const int frameWidth = window.geometry().left() - frame.left();
+    const int room = std::max(available.right() - frame.right(), frame.left() - available.left());
+    return room - gap - 2 * frameWidth;
+}

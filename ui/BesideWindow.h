@@ -10,3 +10,7 @@ class QWidget;
 // Placed by its client area, as the box's own frame is unknown until the
 // window manager has framed it once; the window's frame stands in for it.
 QRect besideWindow(const QWidget& window, QSize size);
+
+// The widest client area a box beside `window` can have without covering it,
+// on the side with more room.
+int roomBesideWindow(const QWidget& window);

@@ -1,13 +1,18 @@
 #include "ui/DocumentListBox.h"
 
 #include "ui/BesideWindow.h"
+#include "ui/DbDateEdit.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +21,10 @@ namespace {
 class ListView : public QTableView {
 public:
     using QTableView::QTableView;
+
+    // Typing a name's start would look through every row the view has,
+    // which on a large catalogue are rows never read: letters go nowhere.
+    void keyboardSearch(const QString&) override {}
 
 protected:
     void focusInEvent(QFocusEvent* event) override
@@ -27,7 +36,8 @@ protected:
     }
 };
 
-constexpr QSize boxSize(440, 360);
+constexpr QSize boxSize(480, 360);
+constexpr int narrowestWidth = 300;
 // Long enough not to read the list again at every key typed.
 constexpr int filterPauseMs = 300;
 
@@ -84,15 +94,29 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
 void DocumentListBox::open()
 {
     if (!placed_) {
-        setGeometry(besideWindow(*parentWidget(), size()));
-        table->setColumnWidth(0, boxSize.width() * 2 / 5);
-        table->setColumnWidth(1, boxSize.width() / 4);
+        // Narrower, down to a minimum, rather than over the window.
+        const int width = std::clamp(roomBesideWindow(*parentWidget()), narrowestWidth, boxSize.width());
+        setGeometry(besideWindow(*parentWidget(), QSize(width, boxSize.height())));
+        fitColumns();
         placed_ = true;
     }
     show();
     raise();
     activateWindow();
     table->setFocus();
+}
+
+void DocumentListBox::fitColumns()
+{
+    // The date whole, as wide as the date box shows the widest; the name
+    // and the file name share the rest.
+    const QString widestDate = DbDateEdit::toText(QDateTime(QDate(2024, 12, 28), QTime(23, 58, 58)), QLocale());
+    const int dateWidth = table->fontMetrics().horizontalAdvance(widestDate) + table->fontMetrics().averageCharWidth();
+    // Not shown yet: the view's width is the box's less its margins and the scroll bar.
+    const int rest = width() - 2 * layout()->contentsMargins().left() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * table->frameWidth() - dateWidth;
+    table->setColumnWidth(0, rest / 2);
+    table->setColumnWidth(1, dateWidth);
 }
 
 QString DocumentListBox::filterText() const

@@ -33,6 +33,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void fitColumns();
+
     QTimer* filterPause_;
     bool placed_ = false;
 };
