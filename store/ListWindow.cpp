@@ -317,6 +317,10 @@ int ListWindow::locate(const Record& key)
 {
     if (const int held = heldRowWithKey(key); held >= 0)
         return held;
+    // Every row is held: one not among them is not in the list, and asking
+    // the server again would cost a filter with few matches a second pass.
+    if (atStart_ && atEnd_)
+        return -1;
     KeysetReader reader = this->reader();
     std::vector<Record> from = reader.from(key, windowSize_);
     if (from.empty() || keyOf(from.front()) != key)
