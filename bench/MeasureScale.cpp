@@ -1,4 +1,4 @@
-// Items 10 to 14, on catalogues of metadata only: env.database holds
+// Items 10 to 15, on catalogues of metadata only: env.database holds
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
 // refresh and the find, each against the bare client work it cannot avoid.
@@ -220,6 +220,7 @@ int runScale(const Options& options)
     measureMoves(table, raw.get(), 200, report);
     measureRefresh(env, table, options.reps, report);
     measureFind(table, raw.get(), options.reps, report);
+    measureList(env, raw.get(), options.reps, report);
     report.print();
     return 0;
 }

@@ -65,6 +65,16 @@ Contender programLaunch(const Environment& env, const QString& name, const QStri
                        database);
 }
 
+ChildResult runStartupProbe(const Environment& env, const QString& database, const QStringList& extraArgs)
+{
+    QStringList argv{env.startupProgram, QStringLiteral("--settings"), writeSettings(env, database)};
+    argv += extraArgs;
+    const ChildResult child = runChild(argv, {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtimeDirectory(env)}});
+    if (child.exitCode != 0)
+        fail(QStringLiteral("%1 failed: %2").arg(argv.join(u' '), QString::fromUtf8(child.output)));
+    return child;
+}
+
 Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database)
 {
     return shownWindow(env, name, {env.qtFormProgram}, database);

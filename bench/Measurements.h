@@ -62,6 +62,11 @@ int probeDownload(const Environment& env, const Options& options, bool bare);
 void measureStartup(Run& run);
 Contender programLaunch(const Environment& env, const QString& name, const QString& database);
 Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database);
+// The start-up probe on `database` with `extraArgs`, run to its end.
+ChildResult runStartupProbe(const Environment& env, const QString& database, const QStringList& extraArgs);
+
+// 15: the list of documents on the 1,000,000-entry catalogue, against bare reads on `raw`.
+void measureList(const Environment& env, MYSQL* raw, int reps, Report& report);
 
 // 10 to 14, at catalogue scale, and the probe of refresh's peak there.
 int runScale(const Options& options);

@@ -1,5 +1,6 @@
 // Starts the window as the program does, and reports the moment it is on
 // screen: bench runs it as a child and measures from the spawn.
+#include "bench/ListProbe.h"
 #include "bench/ShownClock.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ModalDialogs.h"
@@ -28,6 +29,8 @@ public:
 
 }
 
+using bench::runListProbe;
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -47,6 +50,9 @@ int main(int argc, char* argv[])
 
     std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=%d\n", shownAt, int(exposed), window.tTabla.rowCount(),
                 dialogs.errors);
+    // With --list R, the list of documents is timed on the shown window, R repetitions.
+    const qsizetype list = args.indexOf(QStringLiteral("--list"));
+    const int listFailed = exposed && list >= 0 && list + 1 < args.size() ? runListProbe(window, args[list + 1].toInt()) : 0;
     std::fflush(stdout);
-    return exposed && dialogs.errors == 0 ? 0 : 1;
+    return exposed && dialogs.errors == 0 && listFailed == 0 ? 0 : 1;
 }

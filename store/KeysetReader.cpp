@@ -4,11 +4,19 @@
 #include "store/ReadColumns.h"
 #include "store/SqlText.h"
 
+#include <QByteArrayList>
+
 #include <algorithm>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
     : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
 {
+}
+
+void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
+{
+    condition_ = std::move(condition);
+    conditionParameters_ = std::move(parameters);
 }
 
 std::vector<Record> KeysetReader::first(int count)
@@ -38,10 +46,15 @@ std::vector<Record> KeysetReader::from(const Record& key, int count)
 
 std::vector<Record> KeysetReader::read(const char* op, const Record* key, bool descending, int count)
 {
-    std::vector<SqlParameter> parameters;
-    QByteArray sql = "SELECT " + readColumnList(columns_) + " FROM " + quotedTable_;
+    std::vector<SqlParameter> parameters = conditionParameters_;
+    QByteArrayList conditions;
+    if (!condition_.isEmpty())
+        conditions << condition_;
     if (key)
-        sql += " WHERE " + order_.comparison(op, *key, parameters);
+        conditions << order_.comparison(op, *key, parameters);
+    QByteArray sql = "SELECT " + readColumnList(columns_) + " FROM " + quotedTable_;
+    if (!conditions.isEmpty())
+        sql += " WHERE " + conditions.join(" AND ");
     sql += order_.orderBy(descending) + " LIMIT " + QByteArray::number(std::max(count, 1));
 
     connection_.ensureAlive();

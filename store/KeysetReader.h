@@ -27,6 +27,10 @@ public:
 
     Record keyOf(const Record& row) const { return order_.keyOf(row); }
 
+    // Reads only the rows for which `condition`, SQL with placeholders for
+    // `parameters`, holds; empty: every row.
+    void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
+
 private:
     std::vector<Record> read(const char* op, const Record* key, bool descending, int count);
 
@@ -34,4 +38,6 @@ private:
     QByteArray quotedTable_;
     const std::vector<ColumnInfo>& columns_;
     KeyOrder order_;
+    QByteArray condition_;
+    std::vector<SqlParameter> conditionParameters_;
 };

@@ -79,6 +79,10 @@ public:
     // itself. The server searches every row, not only the window. Returns
     // false, without moving, when no row holds it.
     bool find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction);
+    // Moves to the row with primary key `key` (values as KeyOrder gives them),
+    // read by key wherever it lies, as any move does. Returns false, without
+    // moving, when the server has no such row.
+    bool moveToKeyOf(const Record& key);
 
     // The rows in the window, as read or stored; columns as in columns().
     const std::vector<Record>& rows() const { return rows_; }

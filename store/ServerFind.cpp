@@ -18,6 +18,21 @@ QByteArray containsPattern(const QString& text)
     return pattern + '%';
 }
 
+QByteArray containsCondition(const QStringList& columnNames, const QString& text,
+                             std::vector<SqlParameter>& parameters)
+{
+    // Each column is compared under one case- and accent-blind Unicode
+    // collation, whatever its own: a latin1 or binary-collated column finds
+    // what a utf8mb4_general_ci one does.
+    QByteArrayList conditions;
+    const QByteArray pattern = containsPattern(text);
+    for (const QString& name : columnNames) {
+        conditions << "CONVERT(" + quotedIdentifier(name) + " USING utf8mb4) COLLATE utf8mb4_unicode_ci LIKE ? ESCAPE '!'";
+        parameters.push_back({CellValue::of(pattern), false});
+    }
+    return "(" + conditions.join(" OR ") + ")";
+}
+
 ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
     : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
 {
@@ -26,18 +41,11 @@ ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const
 std::optional<Record> ServerFind::find(const QString& text, const std::vector<int>& searched, const Record* from,
                                        TextSearch::Direction direction)
 {
-    // Each column is compared under one case- and accent-blind Unicode
-    // collation, whatever its own: a latin1 or binary-collated column finds
-    // what a utf8mb4_general_ci one does.
-    QByteArrayList conditions;
+    QStringList names;
+    for (int column : searched)
+        names << columns_[size_t(column)].name;
     std::vector<SqlParameter> patterns;
-    const QByteArray pattern = containsPattern(text);
-    for (int column : searched) {
-        conditions << "CONVERT(" + quotedIdentifier(columns_[size_t(column)].name) +
-                          " USING utf8mb4) COLLATE utf8mb4_unicode_ci LIKE ? ESCAPE '!'";
-        patterns.push_back({CellValue::of(pattern), false});
-    }
-    const QByteArray matches = "(" + conditions.join(" OR ") + ")";
+    const QByteArray matches = containsCondition(names, text, patterns);
     const bool backward = direction == TextSearch::Direction::Backward;
     if (!from)
         return firstMatch(matches, patterns, nullptr, nullptr, backward);

@@ -7,6 +7,7 @@
 #include "store/TextSearch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -41,3 +42,9 @@ private:
 // A LIKE pattern that matches `text` anywhere, with '!' escaping the
 // pattern's own characters in it.
 QByteArray containsPattern(const QString& text);
+
+// "(a LIKE ? OR b LIKE ?)": true for a row holding `text` in any of the
+// columns named, case and accents ignored as find() compares; the pattern is
+// appended to `parameters` once for each column.
+QByteArray containsCondition(const QStringList& columnNames, const QString& text,
+                             std::vector<SqlParameter>& parameters);

@@ -1,19 +1,12 @@
 #include "ui/FindBox.h"
 
+#include "ui/BesideWindow.h"
 #include "ui/UiTexts.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-
-namespace {
-
-constexpr int gap = 8;
-
-}
 
 FindBox::FindBox(QWidget* window) : QDialog(window)
 {
@@ -73,20 +66,7 @@ void FindBox::open()
 
 void FindBox::placeBesideWindow()
 {
-    // To the right of the window's frame when the screen has room, else to
-    // its left, top edges level. Placed by its client area, as the box's own
-    // frame is unknown until the window manager has framed it once; the
-    // window's frame stands in for it.
-    const QWidget* window = parentWidget();
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const int frameWidth = client.left() - frame.left();
-    const int boxWidth = sizeHint().width() + 2 * frameWidth;
-    int left = frame.right() + 1 + gap;
-    const QScreen* screen = window->screen();
-    if (screen && left + boxWidth > screen->availableGeometry().right())
-        left = std::max(screen->availableGeometry().left(), frame.left() - gap - boxWidth);
-    setGeometry(QRect(QPoint(left + frameWidth, client.top()), sizeHint()));
+    setGeometry(besideWindow(*parentWidget(), sizeHint()));
 }
 
 void FindBox::hideEvent(QHideEvent* event)

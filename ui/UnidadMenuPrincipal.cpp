@@ -8,6 +8,7 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/DocumentListCommand.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
 #include "ui/UiTexts.h"
@@ -112,6 +113,7 @@ void TformMenuPrincipal::createControls()
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
+    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,

@@ -15,6 +15,7 @@ class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class DocumentListCommand;
 class FindCommand;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,8 @@ public:
 
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
+    // Ctrl+L, with the "Lista de documentos" window.
+    DocumentListCommand* documentList = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
 

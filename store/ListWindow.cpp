@@ -1,0 +1,386 @@
+#include "store/ListWindow.h"
+
+#include "store/PreparedStatement.h"
+#include "store/ServerFind.h"
+#include "store/SqlText.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace {
+
+// Up to this many rows a count on the server costs a few milliseconds, and
+// the numbers of rows read in the middle come out right.
+constexpr qint64 countedBelow = 50000;
+
+int indexOfKey(const KeyOrder& order, const std::vector<Record>& rows, const Record& key)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (order.keyOf(rows[i]) == key)
+            return int(i);
+    return -1;
+}
+
+// A key of one number, as a number.
+std::optional<double> numberOf(const Record& key)
+{
+    if (key.size() != 1 || key.front().isNull)
+        return std::nullopt;
+    bool ok = false;
+    const double value = key.front().bytes.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void append(std::vector<Record>& rows, std::vector<Record>::iterator from, std::vector<Record>::iterator to)
+{
+    rows.insert(rows.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+}
+
+}
+
+ListWindow::ListWindow(DbConnection& connection, QString tableName, std::vector<ColumnInfo> columns, int windowSize)
+    : connection_(connection), tableName_(std::move(tableName)), columns_(std::move(columns)),
+      windowSize_(std::max(2, windowSize))
+{
+}
+
+void ListWindow::setFilter(QString text, QStringList columnNames)
+{
+    filterText_ = std::move(text);
+    filterColumns_ = std::move(columnNames);
+}
+
+QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
+{
+    return filterText_.isEmpty() ? QByteArray() : containsCondition(filterColumns_, filterText_, parameters);
+}
+
+KeysetReader ListWindow::reader() const
+{
+    KeysetReader reader(connection_, tableName_, columns_);
+    std::vector<SqlParameter> parameters;
+    QByteArray condition = filterCondition(parameters);
+    reader.setCondition(std::move(condition), std::move(parameters));
+    return reader;
+}
+
+qint64 ListWindow::scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
+{
+    connection_.ensureAlive();
+    PreparedStatement statement(connection_.handle(), sql);
+    statement.execute(parameters);
+    const std::vector<Record> rows = statement.fetchAll();
+    return rows.empty() || rows.front().empty() ? 0 : rows.front().front().bytes.toLongLong();
+}
+
+qint64 ListWindow::tableRowEstimate()
+{
+    // InnoDB's own estimate, kept with the table's statistics: no row is read.
+    return scalar("SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                  {{CellValue::of(tableName_.toUtf8()), false}});
+}
+
+qint64 ListWindow::countOnServer()
+{
+    std::vector<SqlParameter> parameters;
+    const QByteArray condition = filterCondition(parameters);
+    return scalar("SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
+                      (condition.isEmpty() ? QByteArray() : " WHERE " + condition),
+                  parameters);
+}
+
+// ---- the number of rows ---------------------------------------------------
+
+void ListWindow::reset()
+{
+    KeysetReader rows = reader();
+    std::vector<Record> head = rows.first(windowSize_);
+    firstKey_.clear();
+    lastKey_.clear();
+    if (!head.empty()) {
+        firstKey_ = keyOf(head.front());
+        lastKey_ = keyOf(head.back());
+    }
+    if (int(head.size()) < windowSize_)
+        return place(std::move(head), 0, true, true);
+    std::vector<Record> tail = rows.last(windowSize_);
+    lastKey_ = keyOf(tail.back());
+    // Ends that overlap are the whole table.
+    const int overlap = indexOfKey(KeyOrder(columns_), head, keyOf(tail.front()));
+    if (overlap >= 0) {
+        append(head, tail.begin() + qsizetype(head.size()) - overlap, tail.end());
+        return place(std::move(head), 0, true, true);
+    }
+    estimateCount(head);
+    place(std::move(head), 0, true, false);
+}
+
+void ListWindow::estimateCount(const std::vector<Record>& head)
+{
+    const qint64 tableRows = tableRowEstimate();
+    qint64 estimate = tableRows;
+    exact_ = tableRows < countedBelow;
+    if (exact_) {
+        estimate = countOnServer();
+    } else if (!filterText_.isEmpty()) {
+        // The rows that pass are taken to lie as densely over the keys as
+        // those of the first window do.
+        const auto first = numberOf(firstKey_);
+        const auto headEnd = numberOf(keyOf(head.back()));
+        const auto last = numberOf(lastKey_);
+        estimate = first && headEnd && last && *headEnd > *first
+                       ? qint64(double(head.size()) * (*last - *first + 1) / (*headEnd - *first + 1))
+                       : tableRows / 2;
+        estimate = std::min(estimate, tableRows);
+    }
+    // Two windows that do not overlap hold at least that many rows.
+    count_ = int(std::clamp<qint64>(estimate, 2 * qint64(windowSize_), INT_MAX));
+}
+
+void ListWindow::reread()
+{
+    const Record low = rows_.empty() ? Record() : keyOf(rows_.front());
+    const int base = base_;
+    const int held = std::max(heldCount(), windowSize_);
+    const bool wasAtStart = atStart_;
+    const bool wasAtEnd = atEnd_;
+    reset();
+    if (atEnd_ || low.empty() || wasAtStart)
+        return;
+    if (wasAtEnd)
+        return readEnd(held);
+    std::vector<Record> rows = reader().from(low, held);
+    const bool end = int(rows.size()) < held;
+    place(std::move(rows), base, false, end);
+}
+
+// ---- the rows held --------------------------------------------------------
+
+const Record* ListWindow::row(int index) const
+{
+    const int at = index - base_;
+    return at >= 0 && at < heldCount() ? &rows_[size_t(at)] : nullptr;
+}
+
+int ListWindow::heldRowWithKey(const Record& key) const
+{
+    const int at = indexOfKey(KeyOrder(columns_), rows_, key);
+    return at < 0 ? -1 : base_ + at;
+}
+
+void ListWindow::place(std::vector<Record> rows, int base, bool atStart, bool atEnd)
+{
+    rows_ = std::move(rows);
+    base_ = base;
+    atStart_ = atStart;
+    atEnd_ = atEnd;
+    settle();
+}
+
+void ListWindow::settle()
+{
+    const int size = heldCount();
+    if (atStart_ && atEnd_) {
+        base_ = 0;
+        count_ = size;
+        exact_ = true;
+        return;
+    }
+    if (atStart_) {
+        // Renumbered from 0; an estimate keeps the rows after the window.
+        if (!exact_)
+            count_ -= base_;
+        base_ = 0;
+    } else if (atEnd_) {
+        if (exact_)
+            base_ = count_ - size;
+        else
+            count_ = base_ + size;
+        base_ = std::max(base_, 1);
+    } else {
+        if (base_ < 1 && !exact_)
+            count_ += 1 - base_;
+        base_ = std::max(base_, 1);
+        if (exact_ && base_ + size >= count_)
+            base_ = std::max(1, count_ - 1 - size);
+    }
+    // Rows the window does not hold lie past each end it does not reach.
+    const int needed = base_ + size + (atEnd_ ? 0 : 1);
+    if (count_ != needed && (count_ < needed || atEnd_)) {
+        count_ = needed;
+        exact_ = false;
+    }
+}
+
+void ListWindow::trim(bool keepBack)
+{
+    const int limit = 3 * windowSize_;
+    const int excess = heldCount() - limit;
+    if (excess <= 0)
+        return;
+    if (keepBack) {
+        rows_.erase(rows_.begin(), rows_.begin() + excess);
+        base_ += excess;
+        atStart_ = false;
+    } else {
+        rows_.erase(rows_.end() - excess, rows_.end());
+        atEnd_ = false;
+    }
+}
+
+// ---- reading what is asked for --------------------------------------------
+
+void ListWindow::ensure(int first, int last)
+{
+    if (count_ == 0)
+        return;
+    first = std::clamp(first, 0, count_ - 1);
+    last = std::clamp(last, first, count_ - 1);
+    const int heldEnd = base_ + heldCount();
+    if (first >= base_ && last < heldEnd)
+        return;
+    // Enough rows to show the range with a margin; never more than a few windows.
+    const int wanted = std::min(2 * windowSize_, std::max(windowSize_, last - first + 1 + windowSize_ / 2));
+    if (last >= count_ - windowSize_ && !atEnd_)
+        readEnd(std::min(2 * windowSize_, std::max(windowSize_, count_ - first)));
+    else if (first < windowSize_ && !atStart_)
+        readStart(std::min(2 * windowSize_, std::max(windowSize_, last + 1)));
+    else if (!rows_.empty() && first >= heldEnd && first - heldEnd < windowSize_)
+        readAfter(std::min(2 * windowSize_, last - heldEnd + 1 + windowSize_ / 2));
+    else if (!rows_.empty() && last < base_ && base_ - last <= windowSize_)
+        readBefore(std::min(2 * windowSize_, base_ - first + windowSize_ / 2));
+    else
+        jumpTo(first, wanted);
+}
+
+void ListWindow::readStart(int rows)
+{
+    std::vector<Record> read = reader().first(rows);
+    const bool end = int(read.size()) < rows;
+    place(std::move(read), 0, true, end);
+}
+
+void ListWindow::readEnd(int rows)
+{
+    std::vector<Record> read = reader().last(rows);
+    const bool start = int(read.size()) < rows;
+    const int base = count_ - int(read.size());
+    place(std::move(read), base, start, true);
+}
+
+void ListWindow::readAfter(int rows)
+{
+    if (atEnd_)
+        return;
+    std::vector<Record> read = reader().after(keyOf(rows_.back()), rows);
+    atEnd_ = int(read.size()) < rows;
+    append(rows_, read.begin(), read.end());
+    trim(true);
+    settle();
+}
+
+void ListWindow::readBefore(int rows)
+{
+    if (atStart_)
+        return;
+    std::vector<Record> read = reader().before(keyOf(rows_.front()), rows);
+    atStart_ = int(read.size()) < rows;
+    base_ -= int(read.size());
+    append(read, rows_.begin(), rows_.end());
+    rows_ = std::move(read);
+    trim(false);
+    settle();
+}
+
+void ListWindow::jumpTo(int first, int rows)
+{
+    const Record key = keyNear(first);
+    if (key.empty())
+        return readStart(rows);
+    KeysetReader reader = this->reader();
+    std::vector<Record> from = reader.from(key, rows);
+    std::vector<Record> before = reader.before(key, windowSize_ / 2);
+    const int base = first - int(before.size());
+    placeAround(std::move(before), std::move(from), base, rows);
+}
+
+void ListWindow::placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows)
+{
+    const bool start = int(before.size()) < windowSize_ / 2;
+    const bool end = int(from.size()) < fromRows;
+    append(before, from.begin(), from.end());
+    place(std::move(before), base, start, end);
+}
+
+int ListWindow::locate(const Record& key)
+{
+    if (const int held = heldRowWithKey(key); held >= 0)
+        return held;
+    // Every row is held: one not among them is not in the list, and asking
+    // the server again would cost a filter with few matches a second pass.
+    if (atStart_ && atEnd_)
+        return -1;
+    KeysetReader reader = this->reader();
+    std::vector<Record> from = reader.from(key, windowSize_);
+    if (from.empty() || keyOf(from.front()) != key)
+        return -1;
+    std::vector<Record> before = reader.before(key, windowSize_ / 2);
+    if (extendWith(before, from))
+        return heldRowWithKey(key);
+    const int index = indexNear(key);
+    const int base = index - int(before.size());
+    placeAround(std::move(before), std::move(from), base, windowSize_);
+    return heldRowWithKey(key);
+}
+
+bool ListWindow::extendWith(const std::vector<Record>& before, const std::vector<Record>& from)
+{
+    // Rows read next to the window join it and keep its numbers.
+    if (rows_.empty())
+        return false;
+    const KeyOrder order(columns_);
+    const bool start = int(before.size()) < windowSize_ / 2;
+    const bool end = int(from.size()) < windowSize_;
+    std::vector<Record> read = before;
+    read.insert(read.end(), from.begin(), from.end());
+    if (const int at = indexOfKey(order, read, order.keyOf(rows_.back())); at >= 0) {
+        append(rows_, read.begin() + at + 1, read.end());
+        atEnd_ = end;
+        trim(true);
+    } else if (const int at = indexOfKey(order, read, order.keyOf(rows_.front())); at >= 0) {
+        read.resize(size_t(at));
+        base_ -= at;
+        append(read, rows_.begin(), rows_.end());
+        rows_ = std::move(read);
+        atStart_ = start;
+        trim(false);
+    } else {
+        // Not next to the window: the caller places them.
+        return false;
+    }
+    settle();
+    return true;
+}
+
+// ---- numbers and keys -----------------------------------------------------
+
+Record ListWindow::keyNear(int index) const
+{
+    const auto first = numberOf(firstKey_);
+    const auto last = numberOf(lastKey_);
+    if (!first || !last || count_ < 2)
+        return {};
+    const double value = *first + (*last - *first) * double(index) / double(count_ - 1);
+    return {CellValue::of(QByteArray::number(qint64(value)))};
+}
+
+int ListWindow::indexNear(const Record& key) const
+{
+    const auto first = numberOf(firstKey_);
+    const auto last = numberOf(lastKey_);
+    const auto value = numberOf(key);
+    if (!first || !last || !value || *last <= *first)
+        return count_ / 2;
+    return int(std::clamp((*value - *first) / (*last - *first), 0.0, 1.0) * (count_ - 1));
+}

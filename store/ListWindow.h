@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/CellValue.h"
+#include "store/ColumnInfo.h"
+#include "store/DbConnection.h"
+#include "store/KeysetReader.h"
+#include "store/PreparedStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The rows a list shows of a table with a primary key, every row or only
+// those holding a text: a window of them, read by key around the rows asked
+// for, never the whole table and never by counting rows (no OFFSET).
+//
+// Rows are numbered from 0 in key order. The number of rows is counted on
+// the server for a small table and estimated for a large one; a window read
+// at either end of the table is numbered from that end, so the first and
+// last rows always have their true numbers, and a window read in the middle
+// is numbered by where its key lies between the first and last keys. When
+// reads show a number was wrong the window is renumbered, or the count
+// corrected, and callers see the held rows move.
+class ListWindow {
+public:
+    // `columns`: the table's key and the columns shown, as the table reader
+    // reported them. Reads `windowSize` rows at a time and holds at most three times as many.
+    ListWindow(DbConnection& connection, QString tableName, std::vector<ColumnInfo> columns, int windowSize);
+
+    // Only the rows holding `text` in any of `columnNames`, case and accents
+    // ignored; empty text: every row. Takes effect with the next reset().
+    void setFilter(QString text, QStringList columnNames);
+    const QString& filterText() const { return filterText_; }
+
+    // Reads the rows at the start and the number of rows afresh.
+    void reset();
+    // Reads afresh the number of rows and the rows held, from where the window starts.
+    void reread();
+
+    int count() const { return count_; }
+    // Whether count() was counted rather than estimated.
+    bool countIsExact() const { return exact_; }
+    int firstHeld() const { return base_; }
+    int heldCount() const { return int(rows_.size()); }
+    // The row numbered `index`; null when it is not held.
+    const Record* row(int index) const;
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    Record keyOf(const Record& row) const { return KeyOrder(columns_).keyOf(row); }
+    // The number of the held row with `key`; -1 when none is held.
+    int heldRowWithKey(const Record& key) const;
+
+    // Reads what it takes to hold the rows numbered `first` to `last` that exist.
+    void ensure(int first, int last);
+    // The number of the row with `key`, read with the rows around it when it
+    // is not held; -1 when the table has no such row or the filter leaves it out.
+    int locate(const Record& key);
+
+private:
+    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
+    KeysetReader reader() const;
+    qint64 scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
+    qint64 tableRowEstimate();
+    qint64 countOnServer();
+    void estimateCount(const std::vector<Record>& head);
+    void place(std::vector<Record> rows, int base, bool atStart, bool atEnd);
+    void readStart(int rows);
+    void readEnd(int rows);
+    void readAfter(int rows);
+    void readBefore(int rows);
+    // Reads `rows` rows from about row `first` on, numbered by their key.
+    void jumpTo(int first, int rows);
+    // `before` and `from` read before and from a key, `from` asked for `fromRows`.
+    void placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows);
+    // Joins the rows read around a key to the window when they touch it.
+    bool extendWith(const std::vector<Record>& before, const std::vector<Record>& from);
+    // Puts the window where its ends say it must be.
+    void settle();
+    void trim(bool keepBack);
+    // The key value interpolated at row `index`; empty when the key is not one number.
+    Record keyNear(int index) const;
+    // The other way: the row number interpolated for `key`.
+    int indexNear(const Record& key) const;
+
+    DbConnection& connection_;
+    QString tableName_;
+    std::vector<ColumnInfo> columns_;
+    int windowSize_;
+    QString filterText_;
+    QStringList filterColumns_;
+    std::vector<Record> rows_;
+    int base_ = 0;
+    int count_ = 0;
+    bool exact_ = true;
+    bool atStart_ = true;
+    bool atEnd_ = true;
+    // The keys of the first and the last row, read with the number of rows.
+    Record firstKey_;
+    Record lastKey_;
+};

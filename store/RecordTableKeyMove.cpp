@@ -1,0 +1,17 @@
+// A move straight to a record known by its key, for a view that shows rows
+// the window does not hold.
+#include "store/RecordTable.h"
+
+bool RecordTable::moveToKeyOf(const Record& key)
+{
+    checkOpen();
+    // A table without a key has nothing to find a row by.
+    if (!readsByKey_)
+        return false;
+    leaveEditState();
+    moveToKey(key);
+    if (current_ < 0 || KeyOrder(columns_).keyOf(rows_[size_t(current_)]) != key)
+        return false;
+    emit recordChanged();
+    return true;
+}

@@ -1,0 +1,180 @@
+#include "ui/DocumentListCommand.h"
+
+#include "store/DocumentTable.h"
+#include "store/KeyOrder.h"
+#include "store/ListWindow.h"
+#include "ui/DocumentListBox.h"
+#include "ui/DocumentListModel.h"
+#include "ui/EventGuard.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+namespace {
+
+// Rows read at a time: a few screens of the list.
+constexpr int listWindowRows = 100;
+
+}
+
+DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
+                                         EventGuard& guard)
+    : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), box_(new DocumentListBox(window)),
+      model_(new DocumentListModel(this))
+{
+    auto* open = new QAction(QStringLiteral("Lista de documentos"), window);
+    open->setObjectName(QStringLiteral("documentListAction"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(open, &QAction::triggered, this, &DocumentListCommand::openList);
+    window->addAction(open);
+    window->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    box_->table->setModel(model_);
+    connect(model_, &DocumentListModel::rowsMissing, this, [this] { guard_.run([this] { readShownRows(); }); });
+    connect(box_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!following_ && current.isValid())
+                    choose(current.row());
+            });
+    connect(box_->table, &QTableView::activated, this, [this](const QModelIndex& index) {
+        choose(index.row());
+        window_->activateWindow();
+    });
+    connect(box_, &DocumentListBox::filterChanged, this, &DocumentListCommand::applyFilter);
+    connect(&table_, &DocumentTable::stateChanged, this, &DocumentListCommand::rereadAfterStore);
+    connect(&table_, &DocumentTable::recordChanged, this, &DocumentListCommand::followForm);
+}
+
+void DocumentListCommand::openList()
+{
+    // Read afresh on every opening: the list does not follow the form while closed.
+    if (!isShown())
+        readAgain();
+    box_->open();
+    followForm();
+}
+
+void DocumentListCommand::readAgain()
+{
+    guard_.run([this] {
+        const QScopedValueRollback quiet(following_, true);
+        if (!prepareWindow())
+            model_->reread();
+    });
+}
+
+bool DocumentListCommand::isShown() const
+{
+    return box_->isVisible();
+}
+
+bool DocumentListCommand::prepareWindow()
+{
+    if (model_->window() || !table_.isOpen())
+        return false;
+    // The name, date and path first, as the model shows them, then the key.
+    std::vector<ColumnInfo> columns;
+    for (const Field* field :
+         {&table_.tTablaficherodescripcion, &table_.tTablafechaalta, &table_.tTablaficherorutafisica})
+        columns.push_back(table_.columns()[size_t(field->columnIndex())]);
+    for (const ColumnInfo& column : table_.columns())
+        if (column.isPrimaryKey)
+            columns.push_back(column);
+    auto window = std::make_unique<ListWindow>(connection_, table_.tableName(), std::move(columns),
+                                               listWindowRows);
+    window->setFilter(box_->filterText(), filteredColumns());
+    window->reset();
+    model_->setWindow(std::move(window));
+    return true;
+}
+
+QStringList DocumentListCommand::filteredColumns() const
+{
+    // Where Buscar looks: the name, the remarks and the path.
+    return {table_.tTablaficherodescripcion.fieldName(), table_.tTablaobservacion.fieldName(),
+            table_.tTablaficherorutafisica.fieldName()};
+}
+
+void DocumentListCommand::readShownRows()
+{
+    const QScopedValueRollback quiet(following_, true);
+    const auto [first, last] = box_->shownRows();
+    model_->ensure(first, last);
+}
+
+void DocumentListCommand::applyFilter()
+{
+    guard_.run([this] {
+        const QScopedValueRollback quiet(following_, true);
+        if (!prepareWindow())
+            model_->setFilter(box_->filterText(), filteredColumns());
+    });
+    followForm();
+}
+
+void DocumentListCommand::rereadAfterStore()
+{
+    // Whenever the form is back to browsing it has stored, dropped, refreshed
+    // or opened: what the list shows may have changed.
+    if (isShown() && table_.state() == RecordState::Browse)
+        readAgain();
+}
+
+Record DocumentListCommand::currentKey() const
+{
+    if (!table_.isOpen() || table_.currentRow() < 0 || table_.state() == RecordState::Insert)
+        return {};
+    return KeyOrder(table_.columns()).keyOf(table_.rows()[size_t(table_.currentRow())]);
+}
+
+void DocumentListCommand::followForm()
+{
+    if (!isShown())
+        return;
+    const Record key = currentKey();
+    int row = -1;
+    if (!key.empty())
+        guard_.run([&] {
+            const QScopedValueRollback quiet(following_, true);
+            row = model_->locate(key);
+        });
+    select(row);
+}
+
+void DocumentListCommand::select(int row)
+{
+    const QScopedValueRollback quiet(following_, true);
+    QTableView& view = *box_->table;
+    if (row < 0) {
+        view.selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(row, 0);
+        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+        view.scrollTo(index);
+    }
+}
+
+void DocumentListCommand::choose(int row)
+{
+    guard_.run([this, row] {
+        // A row reached by a jump (Ctrl+End, a page away) may not be read yet.
+        if (model_->keyAt(row).empty()) {
+            const QScopedValueRollback quiet(following_, true);
+            model_->ensure(row, row);
+        }
+        const Record key = model_->keyAt(row);
+        if (key.empty() || key == currentKey())
+            return;
+        // Gone since the list read it: the list reads again.
+        if (!table_.moveToKeyOf(key))
+            model_->reread();
+    });
+    // Where the form is now, whether the move was made or not; once more
+    // when the view is done with the key or click that chose the row, as
+    // it may still select the chosen one after this.
+    followForm();
+    QMetaObject::invokeMethod(this, &DocumentListCommand::followForm, Qt::QueuedConnection);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/CellValue.h"
+
+#include <QObject>
+#include <QStringList>
+
+class DbConnection;
+class DocumentListBox;
+class DocumentListModel;
+class DocumentTable;
+class EventGuard;
+class QWidget;
+
+// The list of documents: Ctrl+L (or "Lista de documentos" in the window's
+// context menu) opens it beside the window, and it keeps in step with the
+// form. The form's current entry is the list's selected row; a row chosen in
+// the list becomes the form's current entry through the table's own move, so
+// an edited record is stored or dropped as for any move, and a move that
+// fails leaves both where they were. The list reads again whenever the form
+// has stored, dropped or refreshed, so stored edits and other users' changes
+// show in it.
+class DocumentListCommand : public QObject {
+    Q_OBJECT
+
+public:
+    DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard);
+
+    DocumentListBox* box() const { return box_; }
+    DocumentListModel* model() const { return model_; }
+    void openList();
+
+private:
+    bool isShown() const;
+    // Makes the list's window on the first opening, reading it; false when
+    // there was one already or the table is not open.
+    bool prepareWindow();
+    void readAgain();
+    void readShownRows();
+    void applyFilter();
+    void rereadAfterStore();
+    // Selects the form's current entry, read around it when it is not held.
+    void followForm();
+    void select(int row);
+    void choose(int row);
+    Record currentKey() const;
+
+    QStringList filteredColumns() const;
+
+    QWidget* window_;
+    DbConnection& connection_;
+    DocumentTable& table_;
+    EventGuard& guard_;
+    DocumentListBox* box_;
+    DocumentListModel* model_;
+    // Set while the list moves its selection after the form: no move back.
+    bool following_ = false;
+};
