@@ -3,6 +3,8 @@
 #include "bench/Catalogue.h"
 
 #include "common/AttachmentFile.h"
+#include "store/FileSink.h"
+#include "store/WorkerTransfer.h"
 
 #include <QDateTime>
 
@@ -56,8 +58,18 @@ void postThroughTable(DocumentTable& table, const NewDocument& document)
 
 void downloadAsTheWindowDoes(DocumentTable& table, const QString& target)
 {
-    if (table.tTablaficherocontenido.dataSize() > 0)
-        AttachmentFile::write(target, table.tTablaficherocontenido.asBytes());
+    Field& attachment = table.tTablaficherocontenido;
+    const qint64 size = attachment.dataSize();
+    if (size == 0)
+        return;
+    // A large one kept on the server comes through a worker, written as it arrives.
+    qint64 received = 0;
+    if (size > workerTransferBytes) {
+        FileSink sink(target);
+        if (attachment.downloadTo(size, sink, nullptr, received))
+            return;
+    }
+    AttachmentFile::write(target, attachment.asBytes());
 }
 
 void moveTo(DocumentTable& table, quint64 codigo)

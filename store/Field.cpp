@@ -97,6 +97,17 @@ qint64 Field::dataSize() const
     return cell->onServer ? table_.storedSize(columnIndex_) : cell->bytes.size();
 }
 
+bool Field::downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const
+{
+    if (!table_.isOpen())
+        throw StoreErrors::closedDataset();
+    const CellValue* cell = currentCell();
+    if (!cell || !cell->onServer)
+        return false;
+    received = table_.downloadStoredValue(columnIndex_, size, sink, observer);
+    return true;
+}
+
 void Field::setAsString(const QString& text)
 {
     switch (expectedKind_) {

@@ -7,6 +7,8 @@
 #include <QString>
 
 class RecordTable;
+class TransferObserver;
+class ValueSink;
 
 // A named view on one column of the table's current record. Reading fails on
 // an open table only for a value kept on the server that cannot be fetched;
@@ -37,6 +39,10 @@ public:
     // The size of asBytes(); for a value kept on the server, asked of the
     // server without reading the value.
     qint64 dataSize() const;
+    // For a value kept on the server: reads it into `sink` on a worker
+    // (RecordTable::downloadStoredValue) and answers true with the bytes
+    // read. For one held here: false, and asBytes() has it.
+    bool downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const;
 
     void setAsString(const QString& text);
     void setAsDateTime(const QDateTime& value);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <vector>
 
 // A value bound to a statement's placeholder. Binary values travel as BLOB
@@ -32,6 +33,11 @@ public:
     // Every row of the result of the last execute(), each column as the text
     // the server would send for it in a plain query.
     std::vector<Record> fetchAll();
+
+    // The first column of the result's first row, handed to `take` in pieces
+    // of at most `piece` bytes as the row is read, without a copy of the
+    // whole value; false when there is no row.
+    bool streamFirstValue(qsizetype piece, const std::function<void(const char*, qsizetype)>& take);
 
 private:
     // True when the statement failed; its error stays on the statement.

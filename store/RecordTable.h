@@ -5,6 +5,7 @@
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
 #include "store/Field.h"
+#include "store/StoredValue.h"
 #include "store/KeysetReader.h"
 #include "store/RecordState.h"
 #include "store/TableReader.h"
@@ -98,6 +99,8 @@ public:
     CellValue storedValue(int column) const;
     // The size in bytes of that value, asked of the server without reading it.
     qint64 storedSize(int column) const;
+    // That value read in pieces into `sink` on a worker (StoredValue.h).
+    qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const;
     void setCurrentValue(int fieldIndex, CellValue value);
 
     // Runs as soon as a new record has been started.

@@ -259,8 +259,7 @@ void TformMenuPrincipal::bDescargarFicheroClick()
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(*target, content); };
-    if (!withAttachmentContent(this, tTabla.tTablaficherocontenido, size, write))
+    if (!downloadAttachment(this, tTabla.tTablaficherocontenido, size, *target))
         showNoAttachment();
 }
 
