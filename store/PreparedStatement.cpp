@@ -18,15 +18,6 @@ bool isStreamed(const SqlParameter& parameter)
     return !parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold;
 }
 
-qint64 streamedBytes(const std::vector<SqlParameter>& parameters)
-{
-    qint64 total = 0;
-    for (const SqlParameter& parameter : parameters)
-        if (isStreamed(parameter))
-            total += parameter.value.bytes.size();
-    return total;
-}
-
 // Tells the observer of a statement's transfer, from the first chunk until
 // the server has answered, whichever way the statement ends.
 class ObservedTransfer {
@@ -48,6 +39,15 @@ private:
     TransferObserver* observer_;
 };
 
+}
+
+qint64 PreparedStatement::streamedBytes(const std::vector<SqlParameter>& parameters)
+{
+    qint64 total = 0;
+    for (const SqlParameter& parameter : parameters)
+        if (isStreamed(parameter))
+            total += parameter.value.bytes.size();
+    return total;
 }
 
 PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket)

@@ -24,6 +24,9 @@ public:
     // streamed chunk may reach it.
     PreparedStatement(st_mysql* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
 
+    // The bytes of the values that execute() streams in chunks.
+    static qint64 streamedBytes(const std::vector<SqlParameter>& parameters);
+
     // Told about execute()s that stream values; null for none.
     void setObserver(TransferObserver* observer) { observer_ = observer; }
     void execute(const std::vector<SqlParameter>& parameters);

@@ -9,6 +9,7 @@
 #include <mysql.h>
 
 #include <linux/tcp.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 // Ten figures a second and a little more: the box never looks stuck.
 constexpr int progressTickMs = 50;
+constexpr int largeBufferBytes = 1024 * 1024;
 
 std::function<void(WorkerStep, WorkerTransfer&)>& stepListener()
 {
@@ -47,6 +49,14 @@ void WorkerTransfer::reached(WorkerStep step)
 
 void WorkerTransfer::run(const Job& job)
 {
+    // The worker's network buffer grows to the size of the value. By default
+    // the C library, once it has given back one such buffer, serves the next
+    // from a worker thread's own heap, whose top it never returns to the
+    // system: the size of the largest file would stay held until the program
+    // ends. A fixed threshold keeps every large buffer mapped on its own and
+    // returned as soon as it is freed.
+    static std::once_flag largeBuffersMapped;
+    std::call_once(largeBuffersMapped, [] { mallopt(M_MMAP_THRESHOLD, largeBufferBytes); });
     if (observer_) {
         observer_->started(total_);
         observer_->cancellable([this] { cancel(); });

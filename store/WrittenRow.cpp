@@ -4,14 +4,6 @@
 
 namespace {
 
-qint64 valueBytes(const std::vector<SqlParameter>& parameters)
-{
-    qint64 total = 0;
-    for (const SqlParameter& parameter : parameters)
-        total += parameter.value.bytes.size();
-    return total;
-}
-
 // The statement's own account of the chunks it sent, handed to the worker's
 // figure; the window hears of it through the worker transfer instead.
 class WorkerSide : public TransferObserver {
@@ -39,7 +31,7 @@ WriteOutcome run(st_mysql* connection, const QByteArray& sql, const std::vector<
 
 WriteOutcome executeWrite(DbConnection& connection, const QByteArray& sql, const std::vector<SqlParameter>& parameters)
 {
-    const qint64 total = valueBytes(parameters);
+    const qint64 total = PreparedStatement::streamedBytes(parameters);
     if (total <= workerTransferBytes)
         return run(connection.handle(), sql, parameters, connection.maxAllowedPacket(), connection.transferObserver());
     WriteOutcome outcome;

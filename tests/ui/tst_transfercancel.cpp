@@ -350,6 +350,7 @@ void tst_TransferCancel::downloadGivesMemoryBack()
     const qint64 before = residentBytes();
     fixture.window->bDescargarFichero->click();
     const qint64 after = residentBytes();
+
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
     QCOMPARE(QFileInfo(target).size(), content.size());
     QVERIFY2(after - before <= 4 * mib, qPrintable(QStringLiteral("%1 bytes more").arg(after - before)));
