@@ -24,19 +24,20 @@ void measureDownloadMemory(Run& run, quint64 codigo)
             kibToMib(memory.at(QStringLiteral("peak_kib"))) - kibToMib(memory.at(QStringLiteral("baseline_kib")));
         const double attachment = memory.at(QStringLiteral("attachment_bytes")).toDouble() / mib;
         const double limit = 1.1 * attachment + 16;
+        const double held =
+            kibToMib(memory.at(QStringLiteral("after_kib"))) - kibToMib(memory.at(QStringLiteral("baseline_kib")));
         const bool ours = mode == QLatin1String("download");
         run.report.memory(QStringLiteral("5. Download, peak RSS over the open table"),
-                          ours ? QStringLiteral("dataSize() + asBytes() + AttachmentFile::write")
+                          ours ? QStringLiteral("dataSize() + worker download into the file")
                                : QStringLiteral("bare prepared SELECT + write + fsync"),
                           growth,
                           QStringLiteral("%1 × attachment; %2 MiB still held after")
                               .arg(growth / attachment, 0, 'f', 2)
-                              .arg(kibToMib(memory.at(QStringLiteral("after_kib"))) -
-                                       kibToMib(memory.at(QStringLiteral("baseline_kib"))),
-                                   0, 'f', 1),
-                          ours ? QStringLiteral("≤ 1.1 × attachment + 16 = %1 MiB").arg(limit, 0, 'f', 1)
+                              .arg(held, 0, 'f', 1),
+                          ours ? QStringLiteral("≤ 1.1 × attachment + 16 = %1 MiB; ≤ 4 MiB held after")
+                                     .arg(limit, 0, 'f', 1)
                                : QStringLiteral("—"),
-                          ours ? std::optional<bool>(growth <= limit) : std::nullopt);
+                          ours ? std::optional<bool>(growth <= limit && held <= 4) : std::nullopt);
     }
 }
 
@@ -96,7 +97,7 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
     };
     ::sync();
     MYSQL* raw = run.raw;
-    Contender download{QStringLiteral("dataSize() + asBytes() + AttachmentFile::write"), [&] {
+    Contender download{QStringLiteral("dataSize() + worker download into the file"), [&] {
                            const Stopwatch watch;
                            downloadAsTheWindowDoes(table, run.connection, savedTarget);
                            const Sample sample = watch.stop();

@@ -79,7 +79,9 @@ void postThroughTable(DocumentTable& table, const NewDocument& document)
 void downloadAsTheWindowDoes(DocumentTable& table, const DbConnection& connection, const QString& target)
 {
     SaveDialogAnswer dialogs(target);
-    AttachmentCommands(table, connection, dialogs, &AttachmentCommands::readWithoutBox, nullptr).download();
+    AttachmentCommands(table, connection, dialogs, &AttachmentCommands::readWithoutBox,
+                       &AttachmentCommands::downloadWithoutBox, nullptr)
+        .download();
 }
 
 void moveTo(DocumentTable& table, quint64 codigo)

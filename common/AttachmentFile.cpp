@@ -3,8 +3,8 @@
 #include "common/FileErrors.h"
 #include "common/PathNames.h"
 #include "common/RegularFile.h"
+#include "common/StreamedFile.h"
 
-#include <QSaveFile>
 
 namespace AttachmentFile {
 
@@ -29,16 +29,9 @@ QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
 
 void write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // Where the folder allows no new file next to the target, writing over
-    // the target itself is the only way left.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileErrors::cannotCreate(path);
-    if (file.write(bytes) != bytes.size())
-        throw FileErrors::streamWrite();
-    if (!file.commit())
-        throw file.error() == QFileDevice::RenameError ? FileErrors::cannotCreate(path) : FileErrors::streamWrite();
+    StreamedFile file(path);
+    file.append(bytes.constData(), bytes.size());
+    file.commit();
 }
 
 QString fileNamePart(const QString& storedPath)

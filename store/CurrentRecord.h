@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+class TransferObserver;
+class ValueSink;
+
 // What a field object needs of its table: the cells of the current record,
 // read and written by column, and whether the table is open. RecordTable is
 // the one implementation; a field knows nothing else of it.
@@ -18,6 +21,8 @@ public:
     virtual CellValue storedValue(int column) const = 0;
     // The size in bytes of that value, asked of the server without reading it.
     virtual qint64 storedSize(int column) const = 0;
+    // That value read in pieces into `sink` on a worker (StoredValue.h).
+    virtual qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const = 0;
     virtual void setCurrentValue(int fieldIndex, CellValue value) = 0;
 
 protected:

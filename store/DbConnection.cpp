@@ -58,7 +58,9 @@ void DbConnection::connectFrom(size_t first)
     for (size_t step = 0; step < servers_.size(); ++step) {
         const size_t index = step == 0 ? first : step - (step <= first ? 1 : 0);
         try {
-            handle_ = connectTo(servers_[index]);
+            SessionFacts facts;
+            handle_ = connectTo(servers_[index], facts);
+            maxAllowedPacket_ = facts.maxAllowedPacket;
             current_ = index;
             return;
         } catch (const DossavaError& error) {
@@ -69,7 +71,7 @@ void DbConnection::connectFrom(size_t first)
     throw *lastError;
 }
 
-MysqlHandle DbConnection::connectTo(const ServerAddress& server)
+MysqlHandle DbConnection::connectTo(const ServerAddress& server, SessionFacts& facts) const
 {
     MysqlHandle handle = newConfiguredHandle();
     ConnectionTls::configure(handle.get(), settings_);
@@ -83,8 +85,21 @@ MysqlHandle DbConnection::connectTo(const ServerAddress& server)
                             database.constData(), server.port, nullptr, CLIENT_FOUND_ROWS))
         throw StoreErrors::sqlError(handle.get());
     ConnectionTls::checkEncrypted(handle.get(), settings_);
-    maxAllowedPacket_ = prepareSession(handle.get()).maxAllowedPacket;
+    facts = prepareSession(handle.get());
     return handle;
+}
+
+MysqlHandle DbConnection::connectSecond() const
+{
+    // No failover here: a second server could lag behind the rows this
+    // connection has just written, or hold none of the record it is on.
+    const ServerAddress& server = currentServer();
+    SessionFacts facts;
+    try {
+        return connectTo(server, facts);
+    } catch (const DossavaError& error) {
+        throw servers_.size() == 1 ? error : StoreErrors::onServer(error, serverLabel(server));
+    }
 }
 
 void DbConnection::ensureAlive()

@@ -3,6 +3,7 @@
 #include "common/ConnectionSettings.h"
 #include "store/MysqlHandles.h"
 #include "store/ServerList.h"
+#include "store/ServerSession.h"
 #include "store/TransferObserver.h"
 
 #include <QByteArray>
@@ -38,6 +39,10 @@ public:
     // data belongs there too, where this one's writes are already applied.
     const ServerAddress& currentServer() const;
 
+    // A connection of its own to that same server, set up as this one (TLS,
+    // session settings, character set), for a transfer that runs beside it.
+    MysqlHandle connectSecond() const;
+
     // Run statements that carry no value: the first returns no rows, the
     // second the whole (small) result.
     void execute(const QByteArray& sql);
@@ -52,7 +57,7 @@ public:
 
 private:
     void connectFrom(size_t first);
-    MysqlHandle connectTo(const ServerAddress& server);
+    MysqlHandle connectTo(const ServerAddress& server, SessionFacts& facts) const;
 
     ConnectionSettings settings_;
     std::vector<ServerAddress> servers_;

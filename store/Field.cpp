@@ -97,6 +97,17 @@ qint64 Field::dataSize() const
     return cell->onServer ? record_.storedSize(columnIndex_) : cell->bytes.size();
 }
 
+bool Field::downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const
+{
+    if (!record_.isOpen())
+        throw StoreErrors::closedDataset();
+    const CellValue* cell = currentCell();
+    if (!cell || !cell->onServer)
+        return false;
+    received = record_.downloadStoredValue(columnIndex_, size, sink, observer);
+    return true;
+}
+
 void Field::setAsString(const QString& text)
 {
     switch (expectedKind_) {

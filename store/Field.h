@@ -7,11 +7,14 @@
 #include <QDateTime>
 #include <QString>
 
+class TransferObserver;
+class ValueSink;
+
+class CurrentRecord;
+
 // A named view on one column of the table's current record. Reading fails on
 // an open table only for a value kept on the server that cannot be fetched;
 // writing needs the record in edit or insert state.
-class CurrentRecord;
-
 class Field {
 public:
     Field(CurrentRecord& record, int fieldIndex, const FieldSchema& schema);
@@ -39,6 +42,10 @@ public:
     // The size of asBytes(); for a value kept on the server, asked of the
     // server without reading the value.
     qint64 dataSize() const;
+    // For a value kept on the server: reads it into `sink` on a worker
+    // (RecordTable::downloadStoredValue) and answers true with the bytes
+    // read. For one held here: false, and asBytes() has it.
+    bool downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const;
 
     void setAsString(const QString& text);
     void setAsDateTime(const QDateTime& value);

@@ -18,15 +18,6 @@ bool isStreamed(const SqlParameter& parameter)
     return !parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold;
 }
 
-qint64 streamedBytes(const std::vector<SqlParameter>& parameters)
-{
-    qint64 total = 0;
-    for (const SqlParameter& parameter : parameters)
-        if (isStreamed(parameter))
-            total += parameter.value.bytes.size();
-    return total;
-}
-
 // Tells the observer of a statement's transfer, from the first chunk until
 // the server has answered, whichever way the statement ends.
 class ObservedTransfer {
@@ -48,6 +39,15 @@ private:
     TransferObserver* observer_;
 };
 
+}
+
+qint64 PreparedStatement::streamedBytes(const std::vector<SqlParameter>& parameters)
+{
+    qint64 total = 0;
+    for (const SqlParameter& parameter : parameters)
+        if (isStreamed(parameter))
+            total += parameter.value.bytes.size();
+    return total;
 }
 
 PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket)
@@ -102,6 +102,8 @@ bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& paramete
     for (size_t i = 0; i < parameters.size(); ++i)
         if (isStreamed(parameters[i]))
             sendLongData(unsigned(i), parameters[i].value.bytes, sent);
+    if (observer_)
+        observer_->executing();
     return mysql_stmt_execute(statement_.get()) != 0;
 }
 
@@ -173,4 +175,38 @@ std::vector<Record> PreparedStatement::fetchAll()
     }
     mysql_stmt_free_result(statement);
     return rows;
+}
+
+bool PreparedStatement::streamFirstValue(qsizetype piece, const std::function<void(const char*, qsizetype)>& take)
+{
+    // Unbuffered: the row stays in the connection's network buffer, the one
+    // copy of the value in memory, and is handed on from there a piece at a
+    // time. That buffer keeps its size until the connection closes.
+    MYSQL_STMT* statement = statement_.get();
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    MYSQL_BIND bind{};
+    bind.buffer_type = MYSQL_TYPE_BLOB;
+    bind.length = &length;
+    bind.is_null = &isNull;
+    if (mysql_stmt_bind_result(statement, &bind))
+        throw StoreErrors::sqlError(statement);
+    const int status = mysql_stmt_fetch(statement);
+    if (status == MYSQL_NO_DATA)
+        return false;
+    if (status == 1)
+        throw StoreErrors::sqlError(statement);
+    QByteArray buffer(std::min(piece, qsizetype(length)), Qt::Uninitialized);
+    for (unsigned long offset = 0; !isNull && offset < length;) {
+        MYSQL_BIND column{};
+        column.buffer_type = MYSQL_TYPE_BLOB;
+        column.buffer = buffer.data();
+        column.buffer_length = static_cast<unsigned long>(std::min(buffer.size(), qsizetype(length - offset)));
+        if (mysql_stmt_fetch_column(statement, &column, 0, offset))
+            throw StoreErrors::sqlError(statement);
+        take(buffer.constData(), qsizetype(column.buffer_length));
+        offset += column.buffer_length;
+    }
+    mysql_stmt_free_result(statement);
+    return true;
 }

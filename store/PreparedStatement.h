@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <vector>
 
 // A value bound to a statement's placeholder. Binary values travel as BLOB
@@ -23,6 +24,9 @@ public:
     // streamed chunk may reach it.
     PreparedStatement(st_mysql* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);
 
+    // The bytes of the values that execute() streams in chunks.
+    static qint64 streamedBytes(const std::vector<SqlParameter>& parameters);
+
     // Told about execute()s that stream values; null for none.
     void setObserver(TransferObserver* observer) { observer_ = observer; }
     void execute(const std::vector<SqlParameter>& parameters);
@@ -32,6 +36,11 @@ public:
     // Every row of the result of the last execute(), each column as the text
     // the server would send for it in a plain query.
     std::vector<Record> fetchAll();
+
+    // The first column of the result's first row, handed to `take` in pieces
+    // of at most `piece` bytes as the row is read, without a copy of the
+    // whole value; false when there is no row.
+    bool streamFirstValue(qsizetype piece, const std::function<void(const char*, qsizetype)>& take);
 
 private:
     // True when the statement failed; its error stays on the statement.

@@ -172,6 +172,12 @@ qint64 RecordTable::storedSize(int column) const
     return row ? readStoredSize(connection_, tableName_, columns_, *row, column) : 0;
 }
 
+qint64 RecordTable::downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const
+{
+    const Record* row = rowOnServer();
+    return row ? ::downloadStoredValue(connection_, tableName_, columns_, *row, column, size, sink, observer) : 0;
+}
+
 void RecordTable::setCurrentValue(int fieldIndex, CellValue value)
 {
     checkOpen();

@@ -6,6 +6,7 @@
 #include "store/CurrentRecord.h"
 #include "store/DbConnection.h"
 #include "store/Field.h"
+#include "store/StoredValue.h"
 #include "store/KeysetReader.h"
 #include "store/RecordState.h"
 #include "store/TableReader.h"
@@ -100,6 +101,7 @@ public:
     const CellValue* currentValue(int column) const override;
     CellValue storedValue(int column) const override;
     qint64 storedSize(int column) const override;
+    qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const override;
     void setCurrentValue(int fieldIndex, CellValue value) override;
 
     // Runs as soon as a new record has been started.

@@ -4,6 +4,7 @@
 #include "store/RowMatch.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
+#include "store/WrittenRow.h"
 
 #include <QByteArrayList>
 
@@ -42,12 +43,10 @@ Record RowWriter::insert(const Record& values)
     }
     checkSize(parameters);
     connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), "INSERT INTO " + quotedTable_ + " (" + names.join(", ") +
-                                                          ") VALUES (" + placeholders.join(", ") + ")",
-                                connection_.maxAllowedPacket());
-    statement.setObserver(connection_.transferObserver());
-    statement.execute(parameters);
-    return readBack(values, statement.insertId());
+    const WriteOutcome outcome = executeWrite(
+        connection_, "INSERT INTO " + quotedTable_ + " (" + names.join(", ") + ") VALUES (" + placeholders.join(", ") + ")",
+        parameters);
+    return readBack(values, outcome.insertId);
 }
 
 QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const
@@ -160,13 +159,11 @@ bool RowWriter::tryUpdate(const Record& original, const Record& values, Guard gu
     where += guardClause(original, values, guard, parameters);
     checkSize(parameters);
     connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where,
-                                connection_.maxAllowedPacket());
-    statement.setObserver(connection_.transferObserver());
-    statement.execute(parameters);
+    const WriteOutcome outcome =
+        executeWrite(connection_, "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where, parameters);
     // The connection counts matched rows, not changed ones, so a row that
     // already held these values still counts.
-    return statement.affectedRows() != 0;
+    return outcome.affectedRows != 0;
 }
 
 QByteArray RowWriter::guardClause(const Record& original, const Record& values, Guard guard,

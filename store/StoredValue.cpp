@@ -4,17 +4,26 @@
 #include "store/RowMatch.h"
 #include "store/SqlText.h"
 #include "store/StoreErrors.h"
+#include "store/WorkerTransfer.h"
 
 namespace {
 
-// The one row of `SELECT expression` over the row `original` matches; by key
-// or with LIMIT 1 there is one at most.
+// Pieces small beside any value that goes to a worker.
+constexpr qsizetype downloadPiece = 1024 * 1024;
+
+// `SELECT expression` over the row `original` matches; by key or with LIMIT 1
+// there is one row at most.
+QByteArray selectSql(const QString& tableName, const std::vector<ColumnInfo>& columns, const Record& original,
+                     const QByteArray& expression, std::vector<SqlParameter>& parameters)
+{
+    return "SELECT " + expression + " FROM " + quotedIdentifier(tableName) + rowMatch(columns, original, parameters);
+}
+
 Record selectFromRow(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
                      const Record& original, const QByteArray& expression)
 {
     std::vector<SqlParameter> parameters;
-    const QByteArray sql =
-        "SELECT " + expression + " FROM " + quotedIdentifier(tableName) + rowMatch(columns, original, parameters);
+    const QByteArray sql = selectSql(tableName, columns, original, expression, parameters);
     connection.ensureAlive();
     PreparedStatement statement(connection.handle(), sql);
     statement.execute(parameters);
@@ -40,4 +49,35 @@ qint64 readStoredSize(DbConnection& connection, const QString& tableName, const 
     const Record row = selectFromRow(connection, tableName, columns, original,
                                      "OCTET_LENGTH(" + quotedIdentifier(columns[size_t(column)].name) + ")");
     return row.front().isNull ? 0 : row.front().bytes.toLongLong();
+}
+
+qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
+                           const Record& original, int column, qint64 size, ValueSink& sink,
+                           TransferObserver* observer)
+{
+    std::vector<SqlParameter> parameters;
+    const QByteArray sql =
+        selectSql(tableName, columns, original, quotedIdentifier(columns[size_t(column)].name), parameters);
+    connection.ensureAlive();
+    qint64 received = 0;
+    WorkerTransfer transfer(connection, TransferDirection::FromServer, size, observer);
+    transfer.run([&](st_mysql* worker, WorkerTransfer& self) {
+        PreparedStatement statement(worker, sql);
+        statement.execute(parameters);
+        self.reached(WorkerStep::Executing);
+        const auto take = [&](const char* bytes, qsizetype length) {
+            sink.append(bytes, length);
+            received += length;
+            self.counted(received);
+        };
+        if (!statement.streamFirstValue(downloadPiece, take))
+            throw StoreErrors::rowToDownloadGone();
+        if (received == 0)
+            return;
+        sink.flush();
+        self.reached(WorkerStep::Done);
+        self.passCommitPoint();
+        sink.commit();
+    });
+    return received;
 }

@@ -17,3 +17,22 @@ CellValue readStoredValue(DbConnection& connection, const QString& tableName, co
 // Its size in bytes (0 for NULL), without sending the value.
 qint64 readStoredSize(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
                       const Record& original, int column);
+
+// Where a value read in pieces goes; called on the worker thread.
+class ValueSink {
+public:
+    virtual ~ValueSink() = default;
+    virtual void append(const char* bytes, qsizetype size) = 0;
+    // Every byte is in: make them last, short of putting them in place.
+    virtual void flush() = 0;
+    // Past the commit point: put them in place.
+    virtual void commit() = 0;
+};
+
+// The value itself, of about `size` bytes, read on a worker with a connection
+// of its own and handed to `sink` as it arrives; the observer sees it go and
+// may cancel it (UserCancelled, the sink not committed). Returns the bytes
+// read; the sink is committed only when there were some.
+qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
+                           const Record& original, int column, qint64 size, ValueSink& sink,
+                           TransferObserver* observer);

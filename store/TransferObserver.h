@@ -2,14 +2,23 @@
 
 #include <QtGlobal>
 
-// Told how a statement that streams long values to the server is getting on,
-// so that a window can show it; the store itself never shows anything.
-// finished() comes after every started(), also when the statement fails.
+#include <functional>
+
+// Told how a long transfer (a statement that streams values to the server, or
+// a value read from it) is getting on, so that a window can show it; the store
+// itself never shows anything. finished() comes after every started(), also
+// when the transfer fails.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
     virtual void started(qint64 totalBytes) = 0;
-    // Called between the chunks, with the bytes of long values sent so far.
+    // Called as it goes, with the bytes sent or received so far.
     virtual void advanced(qint64 sentBytes) = 0;
     virtual void finished() noexcept = 0;
+    // Called once every value has been sent, as the server is asked to run
+    // the statement.
+    virtual void executing() {}
+    // Called after started() when the transfer can be stopped: `cancel`
+    // stops it, from the observer's thread, until finished().
+    virtual void cancellable(std::function<void()> cancel) { (void)cancel; }
 };

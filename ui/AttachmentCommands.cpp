@@ -4,16 +4,19 @@
 #include "common/SafeFileName.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
+#include "store/FileSink.h"
 #include "store/StoreErrors.h"
+#include "store/WorkerTransfer.h"
 #include "ui/AttachmentOpening.h"
 #include "ui/DroppedFile.h"
 #include "ui/ModalDialogs.h"
 #include "ui/UiTexts.h"
 
 AttachmentCommands::AttachmentCommands(DocumentTable& table, const DbConnection& connection, ModalDialogs& dialogs,
-                                       ContentReader readContent, DesktopOpener desktopOpener)
+                                       ContentReader readContent, FileDownloader downloadToFile,
+                                       DesktopOpener desktopOpener)
     : desktopOpener(std::move(desktopOpener)), table_(table), connection_(connection), dialogs_(dialogs),
-      readContent_(std::move(readContent))
+      readContent_(std::move(readContent)), downloadToFile_(std::move(downloadToFile))
 {
 }
 
@@ -67,8 +70,7 @@ void AttachmentCommands::download()
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(*target, content); };
-    if (!readContent_(table_.tTablaficherocontenido, size, write))
+    if (!downloadToFile_(table_.tTablaficherocontenido, size, *target))
         showNoAttachment();
 }
 
@@ -98,6 +100,18 @@ bool AttachmentCommands::readWithoutBox(const Field& attachment, qint64 /*size*/
         return false;
     use(content);
     return true;
+}
+
+bool AttachmentCommands::downloadWithoutBox(const Field& attachment, qint64 size, const QString& target)
+{
+    if (size > workerTransferBytes) {
+        FileSink sink(target);
+        qint64 received = 0;
+        if (attachment.downloadTo(size, sink, nullptr, received))
+            return received > 0;
+    }
+    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(target, content); };
+    return readWithoutBox(attachment, size, write);
 }
 
 qint64 AttachmentCommands::attachmentSizeOrNotice()

@@ -25,9 +25,12 @@ public:
     // bytes to `use`; false when it was found gone (see withAttachmentContent).
     using ContentReader =
         std::function<bool(const Field& attachment, qint64 size, const std::function<void(const QByteArray&)>& use)>;
+    // Writes the attachment to `target` for "Descargar fichero", replacing it
+    // only once every byte is on disk; false when it was found gone.
+    using FileDownloader = std::function<bool(const Field& attachment, qint64 size, const QString& target)>;
 
     AttachmentCommands(DocumentTable& table, const DbConnection& connection, ModalDialogs& dialogs,
-                       ContentReader readContent, DesktopOpener desktopOpener);
+                       ContentReader readContent, FileDownloader downloadToFile, DesktopOpener desktopOpener);
 
     void attachChosen();
     void attachDropped(const QList<QUrl>& urls);
@@ -38,6 +41,9 @@ public:
 
     // The reader for a caller with no window to show a box over.
     static bool readWithoutBox(const Field& attachment, qint64 size, const std::function<void(const QByteArray&)>& use);
+    // The downloader for such a caller: a large attachment still comes
+    // through a worker, written as it arrives.
+    static bool downloadWithoutBox(const Field& attachment, qint64 size, const QString& target);
 
     // What "Abrir fichero" hands the private copy to; tests stand in for the desktop.
     DesktopOpener desktopOpener;
@@ -52,4 +58,5 @@ private:
     const DbConnection& connection_;
     ModalDialogs& dialogs_;
     ContentReader readContent_;
+    FileDownloader downloadToFile_;
 };

@@ -1,18 +1,77 @@
 #include "ui/AttachmentTransfer.h"
 
+#include "common/AttachmentFile.h"
 #include "store/Field.h"
-#include "ui/BusyIndicator.h"
+#include "store/FileSink.h"
+#include "store/StoredValue.h"
 #include "ui/LargeTransfer.h"
+#include "ui/TransferProgressBox.h"
 #include "ui/UiTexts.h"
+
+namespace {
+
+class MemorySink : public ValueSink {
+public:
+    MemorySink(QByteArray& content, qint64 size) : content_(content), size_(size) {}
+    void append(const char* bytes, qsizetype size) override
+    {
+        if (content_.isEmpty())
+            content_.reserve(size_);
+        content_.append(bytes, size);
+    }
+    void flush() override {}
+    void commit() override {}
+
+private:
+    QByteArray& content_;
+    qint64 size_;
+};
+
+// True when the attachment was large and on the server, and so read into
+// `sink`; `found` says whether it held anything.
+bool downloadedLarge(QWidget* window, const Field& attachment, qint64 size, ValueSink& sink, bool& found)
+{
+    if (size <= largeTransferBytes)
+        return false;
+    TransferProgressBox box(window, QStringLiteral("DownloadProgressBox"), &UiTexts::downloadingAttachment);
+    qint64 received = 0;
+    if (!attachment.downloadTo(size, sink, &box, received))
+        return false;
+    found = received > 0;
+    return true;
+}
+
+}
 
 bool withAttachmentContent(QWidget* window, const Field& attachment, qint64 size,
                            const std::function<void(const QByteArray&)>& use)
 {
-    const BusyIndicator busy(window, UiTexts::downloadingAttachment(), size > largeTransferBytes);
-    const QByteArray content = attachment.asBytes();
+    QByteArray content;
+    bool found = false;
+    if (size > largeTransferBytes) {
+        MemorySink sink(content, size);
+        if (downloadedLarge(window, attachment, size, sink, found)) {
+            if (found)
+                use(content);
+            return found;
+        }
+    }
+    content = attachment.asBytes();
     // Removed by someone else since the size was asked: nothing to use.
     if (content.isEmpty())
         return false;
     use(content);
     return true;
+}
+
+bool downloadAttachment(QWidget* window, const Field& attachment, qint64 size, const QString& target)
+{
+    bool found = false;
+    if (size > largeTransferBytes) {
+        FileSink sink(target);
+        if (downloadedLarge(window, attachment, size, sink, found))
+            return found;
+    }
+    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(target, content); };
+    return withAttachmentContent(window, attachment, size, write);
 }

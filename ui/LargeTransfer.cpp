@@ -2,7 +2,6 @@
 
 #include "ui/UiTexts.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 
 QProgressDialog* newTransferBox(QWidget* window, const QString& objectName)
@@ -11,12 +10,13 @@ QProgressDialog* newTransferBox(QWidget* window, const QString& objectName)
     box->setObjectName(objectName);
     box->setWindowTitle(UiTexts::applicationTitle());
     box->setWindowModality(Qt::WindowModal);
-    box->setCancelButton(nullptr);
+    box->setCancelButtonText(UiTexts::cancelTransfer());
+    // Pressing it asks the transfer to stop; the box stays, and the window
+    // blocked, until it has.
+    QObject::disconnect(box, &QProgressDialog::canceled, box, &QProgressDialog::cancel);
+    // It closes when the transfer ends, not when the figure reaches the total.
+    box->setAutoClose(false);
+    box->setAutoReset(false);
     box->setMinimumDuration(0);
     return box;
-}
-
-void repaintDuringTransfer()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QtGlobal>
+#include "store/WorkerTransfer.h"
 
 class QProgressDialog;
 class QString;
 class QWidget;
 
-// Transfers above this size show the user that they are progressing; shorter
-// ones end before a box could be read.
-constexpr qint64 largeTransferBytes = 8 * 1024 * 1024;
+// Transfers above this size show the user how far they have got and can be
+// cancelled; they run on a worker, so the window keeps painting. Shorter ones
+// end before a box could be read.
+constexpr qint64 largeTransferBytes = workerTransferBytes;
 
 // A box shown over `window` for as long as a large transfer runs: captioned
-// with the application title, window-modal, without Cancel (a statement half
-// sent cannot be taken back safely), and shown at once. The caller sets its
-// text and range, and deletes it.
+// with the application title, window-modal, with "Cancelar" (Esc presses it),
+// and shown at once. The caller sets its text and range, and deletes it.
 QProgressDialog* newTransferBox(QWidget* window, const QString& objectName);
-// Paints what changed while the transfer blocks the event loop; user input
-// waits, so no other command runs meanwhile.
-void repaintDuringTransfer();

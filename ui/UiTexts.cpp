@@ -51,16 +51,30 @@ QString notFound(const QString& searchedText)
     return QStringLiteral("No se ha encontrado «%1».").arg(searchedText);
 }
 
-QString postingAttachment(qint64 sentBytes, qint64 totalBytes)
+namespace {
+
+QString transferText(const QString& doing, qint64 doneBytes, qint64 totalBytes)
 {
     const QLocale locale;
-    return QStringLiteral("Guardando el fichero adjunto…\n%1 de %2")
-        .arg(locale.formattedDataSize(sentBytes), locale.formattedDataSize(totalBytes));
+    return QStringLiteral("%1\n%2 de %3")
+        .arg(doing, locale.formattedDataSize(doneBytes), locale.formattedDataSize(totalBytes));
 }
 
-QString downloadingAttachment()
+}
+
+QString postingAttachment(qint64 sentBytes, qint64 totalBytes)
 {
-    return QStringLiteral("Descargando el fichero adjunto…");
+    return transferText(QStringLiteral("Guardando el fichero adjunto…"), sentBytes, totalBytes);
+}
+
+QString downloadingAttachment(qint64 receivedBytes, qint64 totalBytes)
+{
+    return transferText(QStringLiteral("Descargando el fichero adjunto…"), receivedBytes, totalBytes);
+}
+
+QString cancelTransfer()
+{
+    return QStringLiteral("Cancelar");
 }
 
 QString unknownError()

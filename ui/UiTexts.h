@@ -24,7 +24,8 @@ QString attachmentAsNamed();
 QString noAttachment();
 QString notFound(const QString& searchedText);
 QString postingAttachment(qint64 sentBytes, qint64 totalBytes);
-QString downloadingAttachment();
+QString downloadingAttachment(qint64 receivedBytes, qint64 totalBytes);
+QString cancelTransfer();
 // For an exception that carries no message of its own.
 QString unknownError();
 

@@ -35,6 +35,9 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
                          [this](const Field& attachment, qint64 size, const auto& use) {
                              return withAttachmentContent(this, attachment, size, use);
                          },
+                         [this](const Field& attachment, qint64 size, const QString& target) {
+                             return downloadAttachment(this, attachment, size, target);
+                         },
                          &openWithDesktop),
       dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
 {

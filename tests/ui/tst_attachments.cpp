@@ -245,10 +245,11 @@ void tst_Attachments::writeFailingPartWay_data()
     // Beside the target a new copy is written, then put in its place.
     QTest::newRow("replaced") << false << none << "" << "new" << false;
     QTest::newRow("failing part-way keeps the old file") << false << partWay << failed << "old" << true;
-    // In a folder that takes no new file the target itself is written over.
+    // In a folder that takes no new file the target itself is written over,
+    // once the whole copy has been written elsewhere.
     QTest::newRow("locked folder, written in place") << true << none << "" << "new" << true;
-    QTest::newRow("locked folder, failing part-way keeps the file, not its content")
-        << true << partWay << failed << "start of new" << true;
+    QTest::newRow("locked folder, failing part-way keeps the old file")
+        << true << partWay << failed << "old" << true;
 }
 
 void tst_Attachments::writeFailingPartWay()

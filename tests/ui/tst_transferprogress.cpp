@@ -17,8 +17,8 @@ private slots:
     void postShowsProgressAboveEightMiB_data();
     void postShowsProgressAboveEightMiB();
     void failedPostClosesTheBox();
-    void largeDownloadShowsBusyIndicator_data();
-    void largeDownloadShowsBusyIndicator();
+    void largeDownloadShowsProgress_data();
+    void largeDownloadShowsProgress();
 };
 
 namespace {
@@ -46,7 +46,6 @@ struct BoxSampler {
                                    box->findChild<QPushButton*>() != nullptr});
             else
                 ++timesWithoutBox;
-            cursorWasBusy |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         });
         timer.start();
     }
@@ -54,7 +53,6 @@ struct BoxSampler {
     QTimer timer;
     std::vector<Sample> samples;
     int timesWithoutBox = 0;
-    bool cursorWasBusy = false;
 };
 
 void attachAndPost(WindowFixture& fixture, const QByteArray& content)
@@ -103,7 +101,7 @@ void tst_TransferProgress::postShowsProgressAboveEightMiB()
              qPrintable(last.label));
     for (size_t i = 0; i < sampler.samples.size(); ++i) {
         const Sample& sample = sampler.samples[i];
-        QVERIFY(sample.visible && sample.windowModal && !sample.hasCancel);
+        QVERIFY(sample.visible && sample.windowModal && sample.hasCancel);
         if (i > 0)
             QVERIFY(sample.value >= sampler.samples[i - 1].value);
     }
@@ -123,9 +121,10 @@ void tst_TransferProgress::failedPostClosesTheBox()
     QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
 }
 
-void tst_TransferProgress::largeDownloadShowsBusyIndicator_data()
+void tst_TransferProgress::largeDownloadShowsProgress_data()
 {
-    // After Actualizar the file is on the server only, and reading it is the long part.
+    // After Actualizar the file is on the server only, and reading it is the
+    // long part; stored in this session, it is held here and written at once.
     QTest::addColumn<bool>("refreshFirst");
     // "Abrir fichero" reads the file the same way, for its private copy.
     QTest::addColumn<bool>("open");
@@ -134,7 +133,7 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator_data()
     QTest::newRow("opened, kept on the server") << true << true;
 }
 
-void tst_TransferProgress::largeDownloadShowsBusyIndicator()
+void tst_TransferProgress::largeDownloadShowsProgress()
 {
     QFETCH(bool, refreshFirst);
     QFETCH(bool, open);
@@ -142,8 +141,8 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     WindowFixture fixture(1);
     fixture.showAndActivate();
-    const QByteArray content(9 * mib, 'y');
-    attachAndPost(fixture, content);
+    const qint64 size = 9 * mib;
+    attachAndPost(fixture, QByteArray(size, 'y'));
     if (refreshFirst)
         fixture.window->navigator()->button(DbNavigator::Refresh)->click();
     QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
@@ -152,16 +151,21 @@ void tst_TransferProgress::largeDownloadShowsBusyIndicator()
         target = url.toLocalFile();
         return true;
     };
-    BoxSampler sampler(fixture.window.get(), QStringLiteral("BusyIndicator"));
+    BoxSampler sampler(fixture.window.get(), QStringLiteral("DownloadProgressBox"));
     (open ? fixture.window->openAttachmentButton() : fixture.window->downloadButton())->click();
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
-    QCOMPARE(QFileInfo(target).size(), content.size());
-    QCOMPARE(sampler.samples.size(), size_t(1));
-    QVERIFY(sampler.samples[0].visible && sampler.samples[0].windowModal && !sampler.samples[0].hasCancel);
-    QCOMPARE(sampler.samples[0].label, QStringLiteral("Descargando el fichero adjunto…"));
-    QVERIFY(sampler.cursorWasBusy);
-    QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("BusyIndicator")), nullptr);
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(readFile(target), QByteArray(size, 'y'));
+    QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("DownloadProgressBox")), nullptr);
+    if (!refreshFirst) {
+        QVERIFY(sampler.samples.empty());
+        return;
+    }
+    QVERIFY(!sampler.samples.empty());
+    for (const Sample& sample : sampler.samples) {
+        QVERIFY(sample.visible && sample.windowModal && sample.hasCancel);
+        QVERIFY2(sample.label.startsWith(QStringLiteral("Descargando el fichero adjunto…\n")), qPrintable(sample.label));
+    }
+    QCOMPARE(sampler.samples.back().value, sampler.samples.back().maximum);
 }
 
 QTEST_MAIN(tst_TransferProgress)

@@ -1,0 +1,174 @@
+#include "store/WorkerTransfer.h"
+
+#include "common/UserCancelled.h"
+#include "store/StoreErrors.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <mysql.h>
+
+#include <linux/tcp.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// Ten figures a second and a little more: the box never looks stuck.
+constexpr int progressTickMs = 50;
+constexpr int largeBufferBytes = 1024 * 1024;
+
+std::function<void(WorkerStep, WorkerTransfer&)>& stepListener()
+{
+    static std::function<void(WorkerStep, WorkerTransfer&)> listener;
+    return listener;
+}
+
+}
+
+WorkerTransfer::WorkerTransfer(const DbConnection& main, TransferDirection direction, qint64 totalBytes,
+                               TransferObserver* observer)
+    : main_(main), direction_(direction), total_(totalBytes), observer_(observer)
+{
+}
+
+void WorkerTransfer::setStepListener(std::function<void(WorkerStep, WorkerTransfer&)> listener)
+{
+    stepListener() = std::move(listener);
+}
+
+void WorkerTransfer::reached(WorkerStep step)
+{
+    if (stepListener())
+        stepListener()(step, *this);
+}
+
+void WorkerTransfer::run(const Job& job)
+{
+    // The worker's network buffer grows to the size of the value. By default
+    // the C library, once it has given back one such buffer, serves the next
+    // from a worker thread's own heap, whose top it never returns to the
+    // system: the size of the largest file would stay held until the program
+    // ends. A fixed threshold keeps every large buffer mapped on its own and
+    // returned as soon as it is freed.
+    static std::once_flag largeBuffersMapped;
+    std::call_once(largeBuffersMapped, [] { mallopt(M_MMAP_THRESHOLD, largeBufferBytes); });
+    if (observer_) {
+        observer_->started(total_);
+        observer_->cancellable([this] { cancel(); });
+    }
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setInterval(progressTickMs);
+    QObject::connect(&ticks, &QTimer::timeout, [this] {
+        if (observer_)
+            observer_->advanced(progress());
+    });
+    ticks.start();
+    std::thread worker([this, &job, &loop] {
+        work(job);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (observer_) {
+        if (!failure_)
+            observer_->advanced(total_);
+        observer_->finished();
+    }
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void WorkerTransfer::work(const Job& job) noexcept
+{
+    try {
+        MysqlHandle worker = main_.connectSecond();
+        attach(worker.get());
+        try {
+            if (inTransaction() && mysql_autocommit(worker.get(), 0))
+                throw StoreErrors::sqlError(worker.get());
+            reached(WorkerStep::Connected);
+            job(worker.get(), *this);
+            if (inTransaction()) {
+                reached(WorkerStep::Done);
+                passCommitPoint();
+                if (mysql_commit(worker.get()))
+                    throw StoreErrors::sqlError(worker.get());
+            }
+        } catch (...) {
+            detach();
+            throw;
+        }
+        detach();
+    } catch (...) {
+        // What a shut socket makes of the statement is the cancel itself.
+        const std::lock_guard lock(mutex_);
+        failure_ = cancelled_ && !committing_ ? std::make_exception_ptr(UserCancelled()) : std::current_exception();
+    }
+    reached(WorkerStep::Ended);
+}
+
+void WorkerTransfer::attach(MYSQL* worker)
+{
+    const std::lock_guard lock(mutex_);
+    if (cancelled_)
+        throw UserCancelled();
+    socket_ = int(mysql_get_socket(worker));
+    socketBase_ = 0;
+    socketBase_ = quint64(socketBytes());
+}
+
+void WorkerTransfer::detach() noexcept
+{
+    // The connection closes after this: the socket number may be reused.
+    const std::lock_guard lock(mutex_);
+    socket_ = -1;
+}
+
+void WorkerTransfer::passCommitPoint()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (cancelled_)
+            throw UserCancelled();
+        committing_ = true;
+    }
+    reached(WorkerStep::Committing);
+}
+
+void WorkerTransfer::cancel()
+{
+    const std::lock_guard lock(mutex_);
+    if (committing_ || cancelled_)
+        return;
+    cancelled_ = true;
+    // Shut, not closed: the worker still owns the socket and closes it. A
+    // store's transaction is never committed, so the server rolls it back
+    // when it finds the connection gone.
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
+}
+
+qint64 WorkerTransfer::socketBytes() const
+{
+    // What the kernel has taken in or seen acknowledged: it moves while the
+    // client library is inside one long read or write.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket_ < 0 || getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return 0;
+    const quint64 bytes = direction_ == TransferDirection::ToServer ? info.tcpi_bytes_acked : info.tcpi_bytes_received;
+    return qint64(bytes - std::min(bytes, socketBase_));
+}
+
+qint64 WorkerTransfer::progress() const
+{
+    const std::lock_guard lock(mutex_);
+    const qint64 done = std::max(counted_.load(std::memory_order_relaxed), socketBytes());
+    return std::min(done, total_);
+}

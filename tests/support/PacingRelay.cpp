@@ -1,0 +1,132 @@
+#include "PacingRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A slice small enough that a paced link sends a steady stream, not bursts.
+constexpr qint64 sliceBytes = 16 * 1024;
+constexpr int pollMs = 20;
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// One direction of a connection: a bucket of bytes that may go, filled at
+// the rate and never holding more than a few slices, so an idle link does
+// not save up a burst.
+struct Pace {
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double credit = 0;
+
+    qint64 allowance(qint64 rate)
+    {
+        if (rate <= 0)
+            return sliceBytes * 16;
+        const auto now = std::chrono::steady_clock::now();
+        credit = std::min(double(sliceBytes * 4),
+                          credit + std::chrono::duration<double>(now - last).count() * double(rate));
+        last = now;
+        return std::min(sliceBytes, qint64(credit));
+    }
+};
+
+// Moves what `from` has, within the allowance, to `to`: the bytes moved, or
+// -1 at the end of the connection.
+qint64 pass(int from, int to, Pace& pace, qint64 rate)
+{
+    const qint64 allowed = pace.allowance(rate);
+    if (allowed <= 0)
+        return 0;
+    static thread_local char buffer[sliceBytes * 16];
+    const ssize_t got = ::recv(from, buffer, size_t(allowed), MSG_DONTWAIT);
+    if (got == 0)
+        return -1;
+    if (got < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    for (ssize_t done = 0; done < got;) {
+        const ssize_t put = ::send(to, buffer + done, size_t(got - done), MSG_NOSIGNAL);
+        if (put <= 0)
+            return -1;
+        done += put;
+    }
+    pace.credit -= double(got);
+    return got;
+}
+
+}
+
+PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond) : serverPort_(serverPort), rate_(bytesPerSecond)
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("PacingRelay");
+        std::abort();
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { accept(); });
+}
+
+PacingRelay::~PacingRelay()
+{
+    stopping_.store(true);
+    acceptor_.join();
+    for (std::thread& connection : connections_)
+        connection.join();
+    ::close(listener_);
+}
+
+void PacingRelay::accept()
+{
+    while (!stopping_.load()) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, pollMs) <= 0)
+            continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client >= 0 && refusing_.load())
+            ::close(client);
+        else if (client >= 0)
+            connections_.emplace_back([this, client] { relay(client); });
+    }
+}
+
+void PacingRelay::relay(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = loopback(serverPort_);
+    bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    Pace toServer;
+    Pace toClient;
+    while (open && !stopping_.load() && !cut_.load()) {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        const bool readable = ::poll(ends, 2, pollMs) > 0;
+        const qint64 rate = rate_.load();
+        const qint64 up = pass(client, server, toServer, rate);
+        const qint64 down = up < 0 ? -1 : pass(server, client, toClient, rate);
+        open = up >= 0 && down >= 0;
+        // Bytes waiting that may not go yet: wait for the bucket, not the poll.
+        if (open && readable && up == 0 && down == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(server);
+    ::close(client);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// A loopback TCP relay in front of the test server that passes the bytes of
+// each connection on at a set rate, as a slow link would: long enough for a
+// test to act in the middle of a transfer. It listens on a port of its own
+// from construction until destruction; the rate may change meanwhile, and
+// cutAll() drops every connection as a failing network would, and
+// refuseNew() drops each new one at once, as a server that takes no more.
+class PacingRelay {
+public:
+    // `bytesPerSecond` each way; 0 passes them on unpaced.
+    PacingRelay(quint16 serverPort, qint64 bytesPerSecond);
+    ~PacingRelay();
+    PacingRelay(const PacingRelay&) = delete;
+    PacingRelay& operator=(const PacingRelay&) = delete;
+
+    quint16 port() const { return port_; }
+    void setRate(qint64 bytesPerSecond) { rate_.store(bytesPerSecond); }
+    void cutAll() { cut_.store(true); }
+    void refuseNew() { refusing_.store(true); }
+
+private:
+    void accept();
+    void relay(int client);
+
+    quint16 serverPort_;
+    quint16 port_ = 0;
+    int listener_ = -1;
+    std::atomic<qint64> rate_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> cut_{false};
+    std::atomic<bool> refusing_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;
+};
