@@ -339,6 +339,11 @@ void tst_TransferCancel::closingTheWindowStopsTheDownload()
 
 void tst_TransferCancel::downloadGivesMemoryBack()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator keeps freed blocks in quarantine and does
+    // not follow malloc's settings, so resident memory says nothing of ours.
+    QSKIP("resident memory is AddressSanitizer's here; the normal build checks it");
+#endif
     SlowLinkFixture fixture;
     const QByteArray content(15 * mib, 'm');
     fixture.storeAndRefresh(content);
