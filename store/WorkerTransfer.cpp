@@ -87,7 +87,10 @@ void WorkerTransfer::run(const Job& job)
     ticks.start();
     std::thread worker([this, &job, &loop] {
         work(job);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // By name: the call is then made and handed over inside Qt alone,
+        // whose futex locks ThreadSanitizer cannot see; a functor would be
+        // built here and read there, which it reports as a race.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
