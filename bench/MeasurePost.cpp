@@ -2,9 +2,22 @@
 #include "bench/Measurements.h"
 #include "bench/Workload.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 namespace bench {
+
+namespace {
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+}
 
 int probePost(const Environment& env, const Options& options, bool bare)
 {
@@ -23,15 +36,18 @@ int probePost(const Environment& env, const Options& options, bool bare)
         const NewDocument document = newDocument(options.postMib * 1024 * 1024);
         recordBytes = document.content.size() + document.description.size() + document.path.size() +
                       document.creationDate.size() + document.remark.size();
-        if (bare) {
-            const quint64 id = insertBare(raw.get(), document);
-            std::printf("peak_kib=%lld\n", (long long)peakRssKib());
-            rawExecute(raw.get(), "DELETE FROM documentos WHERE codigo = " + QByteArray::number(id));
-        } else {
+        const long faultsBefore = minorFaults();
+        const Stopwatch watch;
+        const quint64 id = bare ? insertBare(raw.get(), document) : 0;
+        if (!bare)
             postThroughTable(table, document);
-            std::printf("peak_kib=%lld\n", (long long)peakRssKib());
+        const Sample sample = watch.stop();
+        std::printf("peak_kib=%lld\nseconds=%.6f\ncpu_seconds=%.6f\nminor_faults=%ld\n", (long long)peakRssKib(),
+                    sample.wall, sample.cpu, minorFaults() - faultsBefore);
+        if (bare)
+            rawExecute(raw.get(), "DELETE FROM documentos WHERE codigo = " + QByteArray::number(id));
+        else
             table.deleteRecord();
-        }
     }
     std::printf("baseline_kib=%lld\npeak_after_reset_kib=%lld\nrecord_bytes=%lld\n", (long long)baseline,
                 (long long)peakBefore, (long long)recordBytes);
@@ -68,14 +84,34 @@ void measurePost(Run& run, DocumentTable& table, const NewDocument& document)
 
 void measurePostMemory(Run& run)
 {
-    say(QStringLiteral("memory of post"));
-    for (const QString& mode : {QStringLiteral("post"), QStringLiteral("post-bare")}) {
-        const auto postMemory = runSelf({QStringLiteral("--only"), mode, QStringLiteral("--post-mib"),
-                                         QString::number(run.options.postMib)});
+    // Each in a process of its own, so that neither runs under allocator
+    // settings the other made (the worker transfers tune the C library's).
+    say(QStringLiteral("memory and CPU of post, each in a process of its own"));
+    Contender posts{QStringLiteral("insert() + fields + post()"), {}};
+    Contender bares{QStringLiteral("bare prepared INSERT, long data"), {}};
+    std::map<QString, QString> firstMemory[2];
+    const int reps = std::max(1, std::min(run.options.reps, 5));
+    for (int rep = 0; rep < reps; ++rep)
+        for (const bool ours : {true, false}) {
+            const auto probe = runSelf({QStringLiteral("--only"), ours ? QStringLiteral("post") : QStringLiteral("post-bare"),
+                                        QStringLiteral("--post-mib"), QString::number(run.options.postMib)});
+            (ours ? posts : bares)
+                .samples.push_back({probe.at(QStringLiteral("seconds")).toDouble(),
+                                    probe.at(QStringLiteral("cpu_seconds")).toDouble()});
+            say(QStringLiteral("post %1 rep %2: %3 minor page faults")
+                    .arg(ours ? QStringLiteral("ours") : QStringLiteral("bare"))
+                    .arg(rep + 1)
+                    .arg(probe.at(QStringLiteral("minor_faults"))));
+            if (rep == 0)
+                firstMemory[ours ? 0 : 1] = probe;
+        }
+    run.report.time(QStringLiteral("4. Post, each in a process of its own"), posts, &bares, std::nullopt, true);
+    run.report.time(QStringLiteral("4. Post, each in a process of its own"), bares, nullptr, std::nullopt);
+    for (const bool ours : {true, false}) {
+        const auto& postMemory = firstMemory[ours ? 0 : 1];
         const double growth = kibToMib(postMemory.at(QStringLiteral("peak_kib"))) -
                               kibToMib(postMemory.at(QStringLiteral("baseline_kib")));
         const double record = postMemory.at(QStringLiteral("record_bytes")).toDouble() / mib;
-        const bool ours = mode == QLatin1String("post");
         run.report.memory(
             QStringLiteral("4. Post, peak RSS over the open table"),
             ours ? QStringLiteral("insert() + fields + post()") : QStringLiteral("bare prepared INSERT, long data"),

@@ -11,7 +11,6 @@ namespace {
 
 // Values above this size are streamed; each chunk is a packet of its own.
 constexpr qsizetype longDataThreshold = 64 * 1024;
-constexpr qsizetype longDataChunk = 1024 * 1024;
 
 bool isStreamed(const SqlParameter& parameter)
 {

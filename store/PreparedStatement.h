@@ -20,6 +20,9 @@ struct SqlParameter {
 // text; large ones are streamed in chunks rather than copied into one packet.
 class PreparedStatement {
 public:
+    // The most a streamed value sends in one packet.
+    static constexpr qsizetype longDataChunk = 1024 * 1024;
+
     // `maxAllowedPacket` is the server's packet limit (0: unknown); no
     // streamed chunk may reach it.
     PreparedStatement(st_mysql* connection, const QByteArray& sql, qint64 maxAllowedPacket = 0);

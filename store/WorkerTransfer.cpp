@@ -1,6 +1,7 @@
 #include "store/WorkerTransfer.h"
 
 #include "common/UserCancelled.h"
+#include "store/PreparedStatement.h"
 #include "store/StoreErrors.h"
 
 #include <QEventLoop>
@@ -20,12 +21,34 @@ namespace {
 
 // Ten figures a second and a little more: the box never looks stuck.
 constexpr int progressTickMs = 50;
-constexpr int largeBufferBytes = 1024 * 1024;
+// Well above the packet the client library allocates for each streamed chunk
+// (the chunk and a few bytes), well below a network buffer that holds a file.
+constexpr int largeBufferBytes = int(4 * PreparedStatement::longDataChunk);
 
 std::function<void(WorkerStep, WorkerTransfer&)>& stepListener()
 {
     static std::function<void(WorkerStep, WorkerTransfer&)> listener;
     return listener;
+}
+
+void mapLargeBuffersOnTheirOwn()
+{
+    // The worker's network buffer grows to the size of the value. By default
+    // the C library, once it has given back one such buffer, serves the next
+    // from a worker thread's own heap, whose top it never returns to the
+    // system: the size of the largest file would stay held until the program
+    // ends. A fixed threshold keeps every large buffer mapped on its own and
+    // returned as soon as it is freed. Fixing it also fixes the size of free
+    // heap top given back at once, so that one is raised with it: the client
+    // library allocates, fills and frees a packet for every streamed chunk,
+    // and with a top given back after each (or a packet mapped on its own)
+    // every chunk of a store would fault its pages in afresh, doubling the
+    // store's page faults and its CPU time.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
+        mallopt(M_TRIM_THRESHOLD, largeBufferBytes);
+    });
 }
 
 }
@@ -49,14 +72,7 @@ void WorkerTransfer::reached(WorkerStep step)
 
 void WorkerTransfer::run(const Job& job)
 {
-    // The worker's network buffer grows to the size of the value. By default
-    // the C library, once it has given back one such buffer, serves the next
-    // from a worker thread's own heap, whose top it never returns to the
-    // system: the size of the largest file would stay held until the program
-    // ends. A fixed threshold keeps every large buffer mapped on its own and
-    // returned as soon as it is freed.
-    static std::once_flag largeBuffersMapped;
-    std::call_once(largeBuffersMapped, [] { mallopt(M_MMAP_THRESHOLD, largeBufferBytes); });
+    mapLargeBuffersOnTheirOwn();
     if (observer_) {
         observer_->started(total_);
         observer_->cancellable([this] { cancel(); });
@@ -71,7 +87,10 @@ void WorkerTransfer::run(const Job& job)
     ticks.start();
     std::thread worker([this, &job, &loop] {
         work(job);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // By name: the call is then made and handed over inside Qt alone,
+        // whose futex locks ThreadSanitizer cannot see; a functor would be
+        // built here and read there, which it reports as a race.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <optional>
 
 class tst_TransferCancel : public QObject {
@@ -225,22 +226,31 @@ void tst_TransferCancel::cancelledStoreKeepsNothing()
         fixture.storeAndRefresh(before);
     const QString path = fixture.attach(QByteArray(12 * mib, 'n'));
     bool pressed = false;
+    // The worker only publishes the transfer; the window's thread, which
+    // handles events meanwhile, sees it and times the press.
+    std::atomic<WorkerTransfer*> executing{nullptr};
+    QTimer watch;
     if (step) {
         cancelAt(*step);
     } else if (lockTable) {
         fixture.database.exec("LOCK TABLES documentos WRITE");
-        WorkerTransfer::setStepListener([&pressed](WorkerStep reached, WorkerTransfer& transfer) {
-            if (reached != WorkerStep::Executing)
+        WorkerTransfer::setStepListener([&executing](WorkerStep reached, WorkerTransfer& transfer) {
+            if (reached == WorkerStep::Executing)
+                executing.store(&transfer);
+        });
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &executing, &pressed] {
+            WorkerTransfer* transfer = executing.load();
+            if (!transfer)
                 return;
-            // Long enough for the statement to reach the server and wait
-            // there; timed on the window's thread, which handles events.
-            QMetaObject::invokeMethod(qApp, [&pressed, &transfer] {
-                QTimer::singleShot(500, qApp, [&pressed, &transfer] {
-                    pressed = true;
-                    transfer.cancel();
-                });
+            watch.stop();
+            // Long enough for the statement to reach the server and wait there.
+            QTimer::singleShot(500, qApp, [&pressed, transfer] {
+                pressed = true;
+                transfer->cancel();
             });
         });
+        watch.start();
     } else {
         fixture.relay.setRate(slowLink);
         pressWhenUnderWay(fixture, QStringLiteral("PostProgressBox"), Press::Button, pressed);
