@@ -36,6 +36,8 @@ bool BoxPaints::eventFilter(QObject* watched, QEvent* event)
     }
     if (paints_.empty() || now - paints_.back() >= 0.001)
         paints_.push_back(now);
+    if (movedAt_ < 0 && box->value() > 0)
+        movedAt_ = paints_.back();
     if (fullAt_ < 0 && box->maximum() > 0 && box->value() >= box->maximum())
         fullAt_ = paints_.back();
     return false;
@@ -44,14 +46,19 @@ bool BoxPaints::eventFilter(QObject* watched, QEvent* event)
 std::vector<double> BoxPaints::gaps() const
 {
     std::vector<double> result;
-    double previous = shownAt_;
-    for (double paint : paints_) {
-        if (fullAt_ >= 0 && paint > fullAt_)
+    for (size_t i = 1; i < paints_.size(); ++i) {
+        if (paints_[i] <= movedAt_)
+            continue;
+        if (fullAt_ >= 0 && paints_[i] > fullAt_)
             break;
-        result.push_back(paint - previous);
-        previous = paint;
+        result.push_back(paints_[i] - paints_[i - 1]);
     }
     return result;
+}
+
+double BoxPaints::firstBytesWait() const
+{
+    return movedAt_ >= 0 && shownAt_ >= 0 ? movedAt_ - shownAt_ : -1;
 }
 
 double BoxPaints::finalWait() const

@@ -7,7 +7,7 @@
 
 // Watches the progress box named `boxName` while one transfer runs: when it
 // was shown, each time it (or anything in it) was repainted, the first
-// repaint that showed the whole figure, and when it went. Paints closer
+// repaints that showed bytes done and the whole figure, and when it went. Paints closer
 // together than a millisecond are one repaint: a box repaints its bar and
 // its text in one pass.
 namespace bench {
@@ -17,9 +17,12 @@ public:
     explicit BoxPaints(QString boxName);
     ~BoxPaints() override;
 
-    // Seconds between the box showing, each repaint, and the first repaint
-    // at the total: how long the figure stood still while bytes moved.
+    // Seconds between repaints from the first that showed bytes done to the
+    // first at the total: how long the figure stood still while bytes moved.
     std::vector<double> gaps() const;
+    // From the box showing until a repaint showed bytes done: the second
+    // connection, its session and the statement, when there is nothing to count.
+    double firstBytesWait() const;
     // From that repaint until the box went: the wait for the commit, the
     // file put in place or the server storing, when nothing is left to count.
     double finalWait() const;
@@ -31,6 +34,7 @@ protected:
 private:
     QString boxName_;
     double shownAt_ = -1;
+    double movedAt_ = -1;
     double fullAt_ = -1;
     double goneAt_ = -1;
     std::vector<double> paints_;

@@ -8,6 +8,7 @@
 #include "bench/Measurements.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace bench {
 
@@ -53,14 +54,26 @@ void reportCancels(Report& report, const std::map<QString, QString>& values, con
 void reportRepaints(Report& report, const std::map<QString, QString>& values, const QString& prefix,
                     const QString& name)
 {
+    const QString item = QStringLiteral("17. Progress box repaints on a 2 MB/s link, %1 MiB").arg(fileMib);
     const std::vector<double> gaps = numbers(values, prefix + QStringLiteral("_gaps"));
-    report.within(QStringLiteral("17. Progress box repaints on a 2 MB/s link, %1 MiB").arg(fileMib),
-                  QStringLiteral("%1, longest gap between repaints (%2 repaints)")
+    const auto longest = std::max_element(gaps.begin(), gaps.end());
+    const double firstBytes = values.at(prefix + QStringLiteral("_first_bytes_wait")).toDouble();
+    // Where it ended, from the box showing: early, midway or near the end.
+    const double endedAt = firstBytes + std::accumulate(gaps.begin(), longest + 1, 0.0);
+    const double toTotal = firstBytes + std::accumulate(gaps.begin(), gaps.end(), 0.0);
+    report.within(item,
+                  QStringLiteral("%1, longest gap between repaints while the bytes move (%2 repaints)")
                       .arg(name, values.at(prefix + QStringLiteral("_repaints"))),
-                  *std::max_element(gaps.begin(), gaps.end()),
-                  QStringLiteral("median gap %1; then %2 at the total until the box went")
-                      .arg(ms(median(gaps)), ms(values.at(prefix + QStringLiteral("_final_wait")).toDouble())),
+                  *longest,
+                  QStringLiteral("median gap %1; the longest ended %2 s after the box showed; the total shown at "
+                                 "%3 s, the box gone %4 later")
+                      .arg(ms(median(gaps)))
+                      .arg(endedAt, 0, 'f', 2)
+                      .arg(toTotal, 0, 'f', 2)
+                      .arg(ms(values.at(prefix + QStringLiteral("_final_wait")).toDouble())),
                   0.100);
+    report.within(item, QStringLiteral("%1, box shown → first bytes shown").arg(name), firstBytes,
+                  QStringLiteral("connect, session and statement: nothing to count, no repaint"), std::nullopt);
 }
 
 }

@@ -121,9 +121,10 @@ bool Probe::folderClean() const
 
 void Probe::printRepaints(const char* prefix, const BoxPaints& paints) const
 {
-    expect(paints.repaints() > 0, QStringLiteral("the box never painted"));
+    expect(paints.repaints() > 0 && !paints.gaps().empty(), QStringLiteral("the box never painted bytes moving"));
     print(QByteArray(prefix).append("_gaps").constData(), paints.gaps());
-    std::printf("%s_final_wait=%.6f\n%s_repaints=%d\n", prefix, paints.finalWait(), prefix, paints.repaints());
+    std::printf("%s_first_bytes_wait=%.6f\n%s_final_wait=%.6f\n%s_repaints=%d\n", prefix, paints.firstBytesWait(),
+                prefix, paints.finalWait(), prefix, paints.repaints());
 }
 
 void Probe::storeFirst()

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,13 +18,17 @@ namespace {
 // A slice small enough that a paced link sends a steady stream, not bursts.
 constexpr qint64 sliceBytes = 16 * 1024;
 constexpr int pollMs = 20;
-// What each of the relay's sockets may hold unread. Set before the
-// connection is made, so that the window the peer sees stays this small.
-constexpr int receiveBufferBytes = 128 * 1024;
+// What each of the relay's sockets may hold unread, and the segment size of
+// an Ethernet link rather than loopback's 64 KiB: set before the connection
+// is made, so that the peer sees a small window opening a segment at a time
+// and its acknowledged bytes grow steadily, as over a real network.
+constexpr int receiveBufferBytes = 64 * 1024;
+constexpr int segmentBytes = 1448;
 
-void keepReceiveBufferSmall(int socket)
+void behaveLikeANetwork(int socket)
 {
     ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segmentBytes, sizeof segmentBytes);
 }
 
 sockaddr_in loopback(quint16 port)
@@ -83,7 +88,7 @@ PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond) : serverPort
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     // Accepted connections take the listener's buffer size.
-    keepReceiveBufferSmall(listener_);
+    behaveLikeANetwork(listener_);
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -122,7 +127,7 @@ void PacingRelay::accept()
 void PacingRelay::relay(int client)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    keepReceiveBufferSmall(server);
+    behaveLikeANetwork(server);
     const sockaddr_in address = loopback(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     Pace toServer;

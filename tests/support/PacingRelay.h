@@ -12,9 +12,10 @@
 // from construction until destruction; the rate may change meanwhile, and
 // cutAll() drops every connection as a failing network would, and
 // refuseNew() drops each new one at once, as a server that takes no more.
-// Its sockets take in little more than it may pass on, so that a sender's
-// kernel sees its bytes acknowledged at about the link's rate, as on a real
-// slow link, not megabytes at once into the relay's buffers.
+// Its sockets take in little more than it may pass on, in segments of an
+// Ethernet link, so that a sender's kernel sees its bytes acknowledged
+// steadily at the link's rate, as on a real slow link, not megabytes at once
+// into the relay's buffers.
 class PacingRelay {
 public:
     // `bytesPerSecond` each way; 0 passes them on unpaced.
