@@ -3,6 +3,7 @@
 #include "bench/BoxPaints.h"
 #include "bench/CancelPress.h"
 #include "bench/ProbeDialogs.h"
+#include "bench/ProbeOutput.h"
 #include "bench/Support.h"
 #include "ui/DbNavigator.h"
 #include "ui/UnidadMenuPrincipal.h"
@@ -55,13 +56,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void print(const char* key, const std::vector<double>& values)
-{
-    QStringList texts;
-    for (double value : values)
-        texts << QString::number(value, 'f', 6);
-    std::printf("%s=%s\n", key, texts.join(u',').toUtf8().constData());
-}
 
 class Probe {
 public:
@@ -122,7 +116,7 @@ bool Probe::folderClean() const
 void Probe::printRepaints(const char* prefix, const BoxPaints& paints) const
 {
     expect(paints.repaints() > 0 && !paints.gaps().empty(), QStringLiteral("the box never painted bytes moving"));
-    print(QByteArray(prefix).append("_gaps").constData(), paints.gaps());
+    printValues(QByteArray(prefix).append("_gaps").constData(), paints.gaps());
     std::printf("%s_first_bytes_wait=%.6f\n%s_final_wait=%.6f\n%s_repaints=%d\n", prefix, paints.firstBytesWait(),
                 prefix, paints.finalWait(), prefix, paints.repaints());
 }
@@ -172,7 +166,7 @@ void Probe::cancelDownloads()
         latencies.push_back(press.latency());
         intact += readAll(target_) == targetBefore && folderClean();
     }
-    print("cancel_download", latencies);
+    printValues("cancel_download", latencies);
     std::printf("cancel_download_intact=%d\n", intact);
 }
 
@@ -202,7 +196,7 @@ void Probe::cancelStores()
     }
     dialogs_.confirmAnswer = true;
     click(DbNavigator::Cancel);
-    print("cancel_store", latencies);
+    printValues("cancel_store", latencies);
     std::printf("cancel_store_intact=%d\n", intact);
 }
 

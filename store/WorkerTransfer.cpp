@@ -19,8 +19,10 @@
 
 namespace {
 
-// Ten figures a second and a little more: the box never looks stuck.
-constexpr int progressTickMs = 50;
+// The box's figure is sampled this often. A store's acknowledged bytes come
+// in bursts on a slow link, so a sample may find nothing new; at this rate
+// the figure still moves at least ten times a second when one does.
+constexpr int progressTickMs = 30;
 constexpr int largeBufferBytes = 1024 * 1024;
 
 std::function<void(WorkerStep, WorkerTransfer&)>& stepListener()
