@@ -1,5 +1,6 @@
 #include "bench/ListProbe.h"
 
+#include "bench/ProbeOutput.h"
 #include "bench/ShownClock.h"
 #include "ui/DocumentListBox.h"
 #include "ui/UnidadMenuPrincipal.h"
@@ -47,13 +48,6 @@ QString shownText(QTableView& view, int row)
     return view.model()->index(row, 0).data().toString();
 }
 
-void print(const char* key, const std::vector<double>& values)
-{
-    QStringList texts;
-    for (double value : values)
-        texts << QString::number(value, 'f', 6);
-    std::printf("%s=%s\n", key, texts.join(u',').toUtf8().constData());
-}
 
 }
 
@@ -68,7 +62,7 @@ int runListProbe(TformMenuPrincipal& window, int reps)
                                 [&] { return box->windowHandle() && box->windowHandle()->isExposed() &&
                                              !shownText(view, 0).isEmpty(); },
                                 *box);
-    print("list_open", {opened});
+    printValues("list_open", {opened});
 
     const auto lastRow = [&view] { return view.model()->rowCount() - 1; };
     std::vector<double> ctrlEnd, pageDown, filter;
@@ -92,9 +86,9 @@ int runListProbe(TformMenuPrincipal& window, int reps)
         box->filterBox->setText(QString());
         press(box->filterBox, Qt::Key_Return);
     }
-    print("ctrl_end", ctrlEnd);
-    print("page_down", pageDown);
-    print("filter_none", filter);
+    printValues("ctrl_end", ctrlEnd);
+    printValues("page_down", pageDown);
+    printValues("filter_none", filter);
 
     // End to end by the scroll bar, as a user dragging it would.
     QScrollBar& bar = *view.verticalScrollBar();

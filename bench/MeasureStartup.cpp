@@ -11,18 +11,6 @@ namespace bench {
 
 namespace {
 
-QString writeSettings(const Environment& env, const QString& database, const QString& servers = {})
-{
-    const QString path = QDir(env.workDir).filePath(database + (servers.isEmpty() ? QString() : QStringLiteral("-failover")) + QStringLiteral(".INI"));
-    QFile file(path);
-    const QByteArray text = "[BD]\nServidor=" + servers.toUtf8() + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(env.port) +
-                            "\nCatálogo=" + database.toUtf8() + "\nUsuario=" + env.user.toUtf8() +
-                            "\nContraseña=" + env.password.toUtf8() + "\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        fail(QStringLiteral("cannot write %1").arg(path));
-    return path;
-}
-
 QByteArray runtimeDirectory(const Environment& env)
 {
     const QString runtimeDir = QDir(env.workDir).filePath(QStringLiteral("xdg-runtime"));
@@ -31,12 +19,20 @@ QByteArray runtimeDirectory(const Environment& env)
     return runtimeDir.toUtf8();
 }
 
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Environment& env)
+{
+    return {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtimeDirectory(env)}};
+}
+
+namespace {
+
 // A window started as a child, timed from the spawn to the moment it reports itself on screen.
 Contender shownWindow(const Environment& env, const QString& name, const QStringList& argv, const QString& database)
 {
-    const std::vector<std::pair<QByteArray, QByteArray>> extraEnv{{"QT_QPA_PLATFORM", "offscreen"},
-                                                                  {"XDG_RUNTIME_DIR", runtimeDirectory(env)},
-                                                                  {"DOSSAVA_BENCH_DB", database.toUtf8()}};
+    std::vector<std::pair<QByteArray, QByteArray>> extraEnv = windowProbeEnvironment(env);
+    extraEnv.emplace_back("DOSSAVA_BENCH_DB", database.toUtf8());
     return Contender{name, [argv, extraEnv] {
                          const ChildResult child = runChild(argv, extraEnv);
                          const auto values = keyValues(child.output);
@@ -61,15 +57,15 @@ Contender difference(const QString& name, const Contender& measured, const Conte
 
 Contender programLaunch(const Environment& env, const QString& name, const QString& database)
 {
-    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettings(env, database)},
+    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, env.port)},
                        database);
 }
 
 ChildResult runStartupProbe(const Environment& env, const QString& database, const QStringList& extraArgs)
 {
-    QStringList argv{env.startupProgram, QStringLiteral("--settings"), writeSettings(env, database)};
+    QStringList argv{env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, env.port)};
     argv += extraArgs;
-    const ChildResult child = runChild(argv, {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtimeDirectory(env)}});
+    const ChildResult child = runChild(argv, windowProbeEnvironment(env));
     if (child.exitCode != 0)
         fail(QStringLiteral("%1 failed: %2").arg(argv.join(u' '), QString::fromUtf8(child.output)));
     return child;
@@ -90,7 +86,7 @@ void measureStartup(Run& run)
     Contender failover =
         shownWindow(env, QStringLiteral("window shown, empty table, first server refuses"),
                     {env.startupProgram, QStringLiteral("--settings"),
-                     writeSettings(env, env.emptyDatabase, QStringLiteral("127.0.0.1:1, "))},
+                     writeSettingsFile(env, env.emptyDatabase, env.port, QStringLiteral("127.0.0.1:1, "))},
                     env.emptyDatabase);
     alternate({&empty, &full, &failover}, run.options.reps, QStringLiteral("start-up"));
     const QString item = QStringLiteral("6. Start-up (offscreen)");

@@ -62,6 +62,8 @@ int probeDownload(const Environment& env, const Options& options, bool bare);
 void measureStartup(Run& run);
 Contender programLaunch(const Environment& env, const QString& name, const QString& database);
 Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database);
+// What a window probe runs with: the offscreen platform and a private runtime folder.
+std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Environment& env);
 // The start-up probe on `database` with `extraArgs`, run to its end.
 ChildResult runStartupProbe(const Environment& env, const QString& database, const QStringList& extraArgs);
 
@@ -74,6 +76,10 @@ int probeScaleRefresh(const Environment& env);
 
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);
+
+// 16 and 17: Cancelar and the progress box's repaints, in a window probe of
+// their own over a paced link.
+void measureTransferBox(Run& run, bool cancels, bool repaints);
 
 // 8: needs no server.
 void measureFind(Report& report, int reps);

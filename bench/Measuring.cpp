@@ -143,6 +143,18 @@ void Report::tail(const QString& item, const Contender& contender, const Contend
     rows_.push_back(row);
 }
 
+void Report::within(const QString& item, const QString& contender, double seconds, const QString& note,
+                    std::optional<double> goalSeconds, bool alsoHolds)
+{
+    Row row{item, contender, QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', 1), note, QStringLiteral("—"),
+            QStringLiteral("—")};
+    if (goalSeconds) {
+        row.goal = QStringLiteral("≤ %1 ms").arg(*goalSeconds * 1000, 0, 'f', 0);
+        row.result = seconds <= *goalSeconds && alsoHolds ? QStringLiteral("PASS") : QStringLiteral("MISS");
+    }
+    rows_.push_back(row);
+}
+
 void Report::memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
                     const QString& goal, std::optional<bool> pass)
 {

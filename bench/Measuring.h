@@ -82,6 +82,10 @@ public:
     // with a reference, within `goalRatio` × the reference's 99th percentile.
     void tail(const QString& item, const Contender& contender, const Contender* reference, double goalRatio,
               double goalSeconds);
+    // One figure in time with its goal; `note` goes in the ratio column, and
+    // `alsoHolds` is what else the goal asks besides the time.
+    void within(const QString& item, const QString& contender, double seconds, const QString& note,
+                std::optional<double> goalSeconds, bool alsoHolds = true);
     void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
                 const QString& goal, std::optional<bool> pass);
     void print() const;

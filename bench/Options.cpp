@@ -6,6 +6,31 @@
 
 namespace bench {
 
+namespace {
+
+// The items of the run above 9; the catalogue-scale items (10 to 15) have a mode of their own.
+const std::set<int> twoDigitItems{16, 17};
+
+std::set<int> parseItems(const QString& list)
+{
+    std::set<int> items;
+    for (const QString& group : list.split(u',', Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int value = group.trimmed().toInt(&number);
+        if (!number)
+            fail(QStringLiteral("--items: '%1' is not a list of item numbers").arg(list));
+        if (twoDigitItems.count(value)) {
+            items.insert(value);
+            continue;
+        }
+        for (const QChar digit : group.trimmed())
+            items.insert(digit.digitValue());
+    }
+    return items;
+}
+
+}
+
 Options parseOptions(const QStringList& args)
 {
     Options options;
@@ -37,7 +62,7 @@ Options parseOptions(const QStringList& args)
         else if (arg == QLatin1String("--codigo"))
             options.codigo = value().toULongLong();
         else if (arg == QLatin1String("--items"))
-            options.items = value();
+            options.items = parseItems(value());
         else if (!arg.startsWith(QLatin1String("--")) && options.mode.isEmpty())
             options.mode = arg;
         else

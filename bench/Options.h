@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <set>
 
 namespace bench {
 
@@ -21,7 +22,12 @@ struct Options {
     int to = -1;
     qint64 postMib = 48;
     quint64 codigo = 0;
-    QString items = QStringLiteral("123456789");
+    // The items of the run's table to measure: numbers separated by commas
+    // (4,9,16), where a group of digits that names no item of two digits is
+    // one item per digit (49: items 4 and 9).
+    std::set<int> items{1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17};
+
+    bool wants(int item) const { return items.count(item) > 0; }
 };
 
 Options parseOptions(const QStringList& args);

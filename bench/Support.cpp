@@ -1,5 +1,6 @@
 #include "bench/Support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <chrono>
@@ -56,6 +57,8 @@ Environment environment()
     env.startupProgram = variable("DOSSAVA_BENCH_STARTUP");
     env.midDatabase = variable("DOSSAVA_BENCH_MID_DB");
     env.qtFormProgram = variable("DOSSAVA_BENCH_QTSQL");
+    env.transferProgram = variable("DOSSAVA_BENCH_TRANSFER");
+    env.transferDatabase = variable("DOSSAVA_BENCH_TRANSFER_DB");
     if (env.port == 0 || env.user.isEmpty())
         fail(QStringLiteral("DOSSAVA_BENCH_PORT and DOSSAVA_BENCH_USER must be set (bench/run sets them)"));
     return env;
@@ -70,6 +73,19 @@ ConnectionSettings settingsFor(const Environment& env, const QString& database)
     settings.user = env.user;
     settings.password = env.password;
     return settings;
+}
+
+QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers)
+{
+    const QString path = QDir(env.workDir).filePath(database + (servers.isEmpty() ? QString() : QStringLiteral("-failover")) +
+                                                    QStringLiteral("-") + QString::number(port) + QStringLiteral(".INI"));
+    QFile file(path);
+    const QByteArray text = "[BD]\nServidor=" + servers.toUtf8() + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(port) +
+                            "\nCatálogo=" + database.toUtf8() + "\nUsuario=" + env.user.toUtf8() +
+                            "\nContraseña=" + env.password.toUtf8() + "\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        fail(QStringLiteral("cannot write %1").arg(path));
+    return path;
 }
 
 MysqlHandle connectRaw(const Environment& env, const QString& database)

@@ -29,10 +29,16 @@ struct Environment {
     QString startupProgram;
     QString midDatabase;   // 100,000 entries of metadata (the catalogue-scale items)
     QString qtFormProgram; // Qt's own form stack, when it was built
+    QString transferProgram;  // the window behind a paced link (Cancelar, repaints)
+    QString transferDatabase; // an empty `documentos` table of its own for it
 };
 
 Environment environment();
 ConnectionSettings settingsFor(const Environment& env, const QString& database);
+// The window's settings file in the work folder, for `database` at `port` on
+// the bench's host (a relay may stand in front of the server), with `servers`
+// listed before that host. Gives its path.
+QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers = {});
 
 // A raw client connection configured like DbConnection's, for the references.
 MysqlHandle connectRaw(const Environment& env, const QString& database);

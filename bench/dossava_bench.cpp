@@ -77,37 +77,39 @@ int runAll(const Options& options)
             .arg(run.stored, 0, 'f', 1)
             .arg(attachments.toDouble() / mib, 0, 'f', 1));
 
-    auto wants = [&options](char item) { return options.items.contains(QLatin1Char(item)); };
-    if (wants('1'))
+    auto wants = [&options](int item) { return options.wants(item); };
+    if (wants(1))
         measureOpen(run);
-    if (wants('2'))
+    if (wants(2))
         measureOpenMemory(run);
-    if (wants('3')) {
+    if (wants(3)) {
         measureRefresh(run);
         settle();
         measureRefreshMemory(run);
     }
-    if (wants('4') || wants('5')) {
+    if (wants(4) || wants(5)) {
         const NewDocument document = newDocument(options.postMib * 1024 * 1024);
         DocumentTable table(open.connection);
         table.setAfterInsert(stampCreationDate);
         table.open();
         table.last();
-        if (wants('4'))
+        if (wants(4))
             measurePost(run, table, document);
-        if (wants('5'))
+        if (wants(5))
             measureDownload(run, table, document);
     }
-    if (wants('4'))
+    if (wants(4))
         measurePostMemory(run);
-    if (wants('9'))
+    if (wants(9))
         measureEditPost(run);
-    if (wants('6'))
+    if (wants(6))
         measureStartup(run);
-    if (wants('7'))
+    if (wants(7))
         measureFlatCost(run);
-    if (wants('8'))
+    if (wants(8))
         measureFind(report, options.reps);
+    if (wants(16) || wants(17))
+        measureTransferBox(run, wants(16), wants(17));
 
     report.print();
     return 0;
@@ -137,5 +139,5 @@ int main(int argc, char* argv[])
     }
     fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|scale|--only open|keep|refresh|scale-refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
-                        "[--codigo N] [--items 123456789]"));
+                        "[--codigo N] [--items 1,2,…,9,16,17]"));
 }

@@ -1,34 +1,15 @@
 // Starts the window as the program does, and reports the moment it is on
 // screen: bench runs it as a child and measures from the spawn.
 #include "bench/ListProbe.h"
+#include "bench/ProbeDialogs.h"
 #include "bench/ShownClock.h"
 #include "ui/ApplicationIdentity.h"
-#include "ui/ModalDialogs.h"
 #include "ui/UnidadMenuPrincipal.h"
 
 #include <QApplication>
 #include <cstdio>
 
-namespace {
-
-// Nothing may wait for a person here; an error box would be a failed run.
-class NoDialogs : public ModalDialogs {
-public:
-    int errors = 0;
-    void showError(const QString& text) override
-    {
-        ++errors;
-        std::fprintf(stderr, "startup: error box: %s\n", text.toUtf8().constData());
-    }
-    void showInformation(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    bool confirmDefaultCancel(const QString&) override { return false; }
-    std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
-    std::optional<QString> chooseFileToSave(const QString&) override { return std::nullopt; }
-};
-
-}
-
+using bench::ProbeDialogs;
 using bench::runListProbe;
 
 int main(int argc, char* argv[])
@@ -42,7 +23,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    NoDialogs dialogs;
+    ProbeDialogs dialogs;
     TformMenuPrincipal window(dialogs, args[at + 1]);
     window.showCentred();
     const double shownAt = shown::waitUntilShown(window);

@@ -15,12 +15,15 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
 
-// Ten figures a second and a little more: the box never looks stuck.
-constexpr int progressTickMs = 50;
+// The box's figure is sampled this often. A store's acknowledged bytes come
+// in bursts on a slow link, so a sample may find nothing new; at this rate
+// the figure still moves at least ten times a second when one does.
+constexpr int progressTickMs = 30;
 // Well above the packet the client library allocates for each streamed chunk
 // (the chunk and a few bytes), well below a network buffer that holds a file.
 constexpr int largeBufferBytes = int(4 * PreparedStatement::longDataChunk);
@@ -139,7 +142,7 @@ void WorkerTransfer::attach(MYSQL* worker)
         throw UserCancelled();
     socket_ = int(mysql_get_socket(worker));
     socketBase_ = 0;
-    socketBase_ = quint64(socketBytes());
+    socketBase_ = quint64(socketBytes().value_or(0));
 }
 
 void WorkerTransfer::detach() noexcept
@@ -173,14 +176,14 @@ void WorkerTransfer::cancel()
         ::shutdown(socket_, SHUT_RDWR);
 }
 
-qint64 WorkerTransfer::socketBytes() const
+std::optional<qint64> WorkerTransfer::socketBytes() const
 {
     // What the kernel has taken in or seen acknowledged: it moves while the
     // client library is inside one long read or write.
     tcp_info info{};
     socklen_t length = sizeof info;
     if (socket_ < 0 || getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return 0;
+        return std::nullopt;
     const quint64 bytes = direction_ == TransferDirection::ToServer ? info.tcpi_bytes_acked : info.tcpi_bytes_received;
     return qint64(bytes - std::min(bytes, socketBase_));
 }
@@ -188,6 +191,17 @@ qint64 WorkerTransfer::socketBytes() const
 qint64 WorkerTransfer::progress() const
 {
     const std::lock_guard lock(mutex_);
-    const qint64 done = std::max(counted_.load(std::memory_order_relaxed), socketBytes());
+    const std::optional<qint64> onSocket = socketBytes();
+    const qint64 counted = counted_.load(std::memory_order_relaxed);
+    // A store counts what the server's end has acknowledged: the statement's
+    // own count includes what still waits in the kernel's send buffer, which
+    // on a slow link is megabytes, so its figure would move in jumps and reach
+    // the total seconds early. It stands in only where the socket says
+    // nothing (a local socket file).
+    qint64 done = 0;
+    if (direction_ == TransferDirection::ToServer && onSocket)
+        done = *onSocket;
+    else
+        done = std::max(counted, onSocket.value_or(0));
     return std::min(done, total_);
 }

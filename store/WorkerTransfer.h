@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // Transfers above this size run beside the window: on a worker thread, over a
 // connection of their own, while the calling thread keeps handling events.
@@ -65,7 +66,7 @@ private:
     void work(const Job& job) noexcept;
     void attach(st_mysql* worker);
     void detach() noexcept;
-    qint64 socketBytes() const;
+    std::optional<qint64> socketBytes() const;
 
     const DbConnection& main_;
     TransferDirection direction_;

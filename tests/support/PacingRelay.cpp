@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,18 @@ namespace {
 // A slice small enough that a paced link sends a steady stream, not bursts.
 constexpr qint64 sliceBytes = 16 * 1024;
 constexpr int pollMs = 20;
+// What each of the relay's sockets may hold unread, and the segment size of
+// an Ethernet link rather than loopback's 64 KiB: set before the connection
+// is made, so that the peer sees a small window opening a segment at a time
+// and its acknowledged bytes grow steadily, as over a real network.
+constexpr int receiveBufferBytes = 64 * 1024;
+constexpr int segmentBytes = 1448;
+
+void behaveLikeANetwork(int socket)
+{
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segmentBytes, sizeof segmentBytes);
+}
 
 sockaddr_in loopback(quint16 port)
 {
@@ -74,6 +87,8 @@ qint64 pass(int from, int to, Pace& pace, qint64 rate)
 PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond) : serverPort_(serverPort), rate_(bytesPerSecond)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Accepted connections take the listener's buffer size.
+    behaveLikeANetwork(listener_);
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -112,6 +127,7 @@ void PacingRelay::accept()
 void PacingRelay::relay(int client)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    behaveLikeANetwork(server);
     const sockaddr_in address = loopback(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     Pace toServer;
@@ -123,6 +139,8 @@ void PacingRelay::relay(int client)
         const qint64 up = pass(client, server, toServer, rate);
         const qint64 down = up < 0 ? -1 : pass(server, client, toClient, rate);
         open = up >= 0 && down >= 0;
+        toServer_ += std::max<qint64>(up, 0);
+        toClient_ += std::max<qint64>(down, 0);
         // Bytes waiting that may not go yet: wait for the bucket, not the poll.
         if (open && readable && up == 0 && down == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

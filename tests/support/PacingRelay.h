@@ -12,6 +12,10 @@
 // from construction until destruction; the rate may change meanwhile, and
 // cutAll() drops every connection as a failing network would, and
 // refuseNew() drops each new one at once, as a server that takes no more.
+// Its sockets take in little more than it may pass on, in segments of an
+// Ethernet link, so that a sender's kernel sees its bytes acknowledged
+// steadily at the link's rate, as on a real slow link, not megabytes at once
+// into the relay's buffers.
 class PacingRelay {
 public:
     // `bytesPerSecond` each way; 0 passes them on unpaced.
@@ -24,6 +28,9 @@ public:
     void setRate(qint64 bytesPerSecond) { rate_.store(bytesPerSecond); }
     void cutAll() { cut_.store(true); }
     void refuseNew() { refusing_.store(true); }
+    // The bytes passed on so far, over every connection, each way.
+    qint64 bytesToServer() const { return toServer_.load(); }
+    qint64 bytesToClient() const { return toClient_.load(); }
 
 private:
     void accept();
@@ -36,6 +43,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> cut_{false};
     std::atomic<bool> refusing_{false};
+    std::atomic<qint64> toServer_{0};
+    std::atomic<qint64> toClient_{0};
     std::thread acceptor_;
     std::vector<std::thread> connections_;
 };

@@ -30,6 +30,8 @@ private slots:
     void cancelAfterCommitReportsStored();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
+    void figureFollowsTheLink_data();
+    void figureFollowsTheLink();
     void closingTheWindowStopsTheDownload();
     void downloadGivesMemoryBack();
 };
@@ -330,6 +332,52 @@ void tst_TransferCancel::failuresChangeNothing()
     QCOMPARE(fixture.window->tTabla.state(), download ? RecordState::Browse : RecordState::Insert);
     WAIT_FOR_WORKER_GONE(fixture);
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos"), download ? "1" : "0");
+}
+
+void tst_TransferCancel::figureFollowsTheLink_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("store") << false;
+}
+
+// The box's figure counts what has crossed the link, not what waits in the
+// kernel's buffers to cross it: on a slow link those hold megabytes, and a
+// figure that counted them would move in jumps and stand at the total long
+// before the transfer ends.
+void tst_TransferCancel::figureFollowsTheLink()
+{
+    QFETCH(bool, download);
+    SlowLinkFixture fixture;
+    if (download) {
+        fixture.storeAndRefresh(QByteArray(12 * mib, 'l'));
+        fixture.existingTarget();
+    } else {
+        fixture.attach(QByteArray(12 * mib, 'l'));
+    }
+    const QString boxName = download ? QStringLiteral("DownloadProgressBox") : QStringLiteral("PostProgressBox");
+    fixture.relay.setRate(slowLink);
+    qint64 largestLead = 0;
+    int samples = 0;
+    QTimer sampler;
+    sampler.setInterval(10);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const QProgressDialog* box = fixture.box(boxName);
+        if (!box)
+            return;
+        const qint64 crossed = download ? fixture.relay.bytesToClient() : fixture.relay.bytesToServer();
+        largestLead = std::max(largestLead, qint64(box->value()) * 1024 - crossed);
+        ++samples;
+    });
+    sampler.start();
+    if (download)
+        fixture.window->downloadButton()->click();
+    else
+        fixture.post();
+    sampler.stop();
+    QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
+    QVERIFY(samples > 10);
+    QVERIFY2(largestLead <= mib / 2, qPrintable(QStringLiteral("the figure led the link by %1 bytes").arg(largestLead)));
 }
 
 void tst_TransferCancel::closingTheWindowStopsTheDownload()
