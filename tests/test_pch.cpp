@@ -1,0 +1,1 @@
+// The precompiled headers for the tests are built with this empty unit.
