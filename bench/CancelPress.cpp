@@ -12,7 +12,7 @@ namespace bench {
 namespace {
 
 // How long the link runs at its own rate before the press. The box's figure
-// moves every 50 ms, so at the fast rate it may pass the switch by a few
+// moves every 30 ms, so at the fast rate it may pass the switch by a few
 // hundred KiB; this leaves room for that.
 constexpr double pacedLeadSeconds = 0.75;
 // Should the figure pass the press point before the switch shows, the press

@@ -26,7 +26,7 @@ namespace bench {
 namespace {
 
 // Far above the slow link and slow enough that the box's figure, which moves
-// every 50 ms, stops the fast part close to where it should.
+// every 30 ms, stops the fast part close to where it should.
 constexpr qint64 fastForward = 16 * 1000 * 1000;
 const QByteArray targetBefore = "what the user had there before";
 const QString downloadBox = QStringLiteral("DownloadProgressBox");
