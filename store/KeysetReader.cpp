@@ -1,15 +1,19 @@
 #include "store/KeysetReader.h"
 
+#include "store/ColumnFromServer.h"
 #include "store/PreparedStatement.h"
 #include "store/ReadColumns.h"
 #include "store/SqlText.h"
+#include "store/StoreErrors.h"
+
+#include <mysqld_error.h>
 
 #include <QByteArrayList>
 
 #include <algorithm>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
+    : connection_(connection), tableName_(tableName), columns_(columns), order_(columns)
 {
 }
 
@@ -21,50 +25,124 @@ void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> 
 
 std::vector<Record> KeysetReader::first(int count)
 {
-    return read(nullptr, nullptr, false, count);
+    return read({nullptr, nullptr, false, count});
 }
 
 std::vector<Record> KeysetReader::last(int count)
 {
-    return read(nullptr, nullptr, true, count);
+    return read({nullptr, nullptr, true, count});
 }
 
 std::vector<Record> KeysetReader::after(const Record& key, int count)
 {
-    return read(">", &key, false, count);
+    return read({">", &key, false, count});
 }
 
 std::vector<Record> KeysetReader::before(const Record& key, int count)
 {
-    return read("<", &key, true, count);
+    return read({"<", &key, true, count});
 }
 
 std::vector<Record> KeysetReader::from(const Record& key, int count)
 {
-    return read(">=", &key, false, count);
+    return read({">=", &key, false, count});
 }
 
-std::vector<Record> KeysetReader::read(const char* op, const Record* key, bool descending, int count)
+QByteArray KeysetReader::select(const Part& part, std::vector<SqlParameter>& parameters, const QByteArray& tag) const
 {
-    std::vector<SqlParameter> parameters = conditionParameters_;
+    parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
     QByteArrayList conditions;
     if (!condition_.isEmpty())
         conditions << condition_;
-    if (key)
-        conditions << order_.comparison(op, *key, parameters);
-    QByteArray sql = "SELECT " + readColumnList(columns_) + " FROM " + quotedTable_;
+    if (part.key)
+        conditions << order_.comparison(part.op, *part.key, parameters);
+    QByteArray sql = "SELECT " + (tag.isEmpty() ? QByteArray() : tag + " AS dossava_part, ") + readColumnList(columns_) +
+                     " FROM " + quotedIdentifier(tableName_);
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
-    sql += order_.orderBy(descending) + " LIMIT " + QByteArray::number(std::max(count, 1));
+    // The number of rows is a value too, so that one statement serves every
+    // window size and stays prepared.
+    parameters.push_back(SqlParameter::count(std::max(part.count, 1)));
+    return sql + order_.orderBy(part.descending) + " LIMIT ?";
+}
 
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
-    statement.execute(parameters);
-    std::vector<Record> rows = statement.fetchAll();
-    const RecordShape shape(columns_);
-    for (Record& row : rows)
-        row = shape.widened(std::move(row));
-    if (descending)
+std::vector<Record> KeysetReader::read(const Part& part)
+{
+    std::vector<SqlParameter> parameters;
+    const QByteArray sql = select(part, parameters);
+    std::vector<Record> rows = read(sql, parameters, ColumnFacts::All);
+    if (part.descending)
         std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<Record> KeysetReader::around(const Record& key, int countBefore, int countFrom, int& before)
+{
+    // Both directions in one statement: the rows before the key are read
+    // backwards from it, and the whole is put in key order on the server. A
+    // first column tells which part each row comes from.
+    std::vector<SqlParameter> parameters;
+    const QByteArray from = select({">=", &key, false, countFrom}, parameters, "0");
+    const QByteArray back = select({"<", &key, true, countBefore}, parameters, "1");
+    const QByteArray sql = "SELECT * FROM ((" + from + ") UNION ALL (" + back + ")) AS around" + order_.orderBy(false);
+    std::vector<Record> rows = read(sql, parameters, ColumnFacts::NameAndKind, 1);
+    const RecordShape shape(columns_);
+    before = 0;
+    for (Record& row : rows) {
+        before += row.front().bytes == "1";
+        row.erase(row.begin());
+        row = shape.widened(std::move(row));
+    }
+    return rows;
+}
+
+KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
+                                      const std::vector<SqlParameter>& alsoParameters)
+{
+    std::vector<SqlParameter> parameters = alsoParameters;
+    const QByteArray first = select({nullptr, nullptr, false, count}, parameters, "0");
+    const QByteArray last = select({nullptr, nullptr, true, count}, parameters, "1");
+    const QByteArray sql = "SELECT ends.*, " + also.join(", ") + " FROM ((" + first + ") UNION ALL (" + last +
+                           ")) AS ends ORDER BY dossava_part, " + order_.keyColumnList();
+    const std::vector<Record> rows = read(sql, parameters, ColumnFacts::NameAndKind, 1);
+    const RecordShape shape(columns_);
+    Ends ends;
+    for (const Record& row : rows) {
+        const auto columnsEnd = row.end() - also.size();
+        if (ends.also.empty())
+            ends.also.assign(columnsEnd, row.end());
+        (row.front().bytes == "0" ? ends.first : ends.last).push_back(shape.widened(Record(row.begin() + 1, columnsEnd)));
+    }
+    return ends;
+}
+
+std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
+                                       ColumnFacts facts, unsigned tagColumns)
+{
+    const RecordShape shape(columns_);
+    DbConnection::ResultCheck check;
+    if (noticesChanges_)
+        check = [&](const PreparedStatement& statement) {
+            const std::vector<size_t>& read = shape.readColumns();
+            bool same = statement.resultColumnCount() >= tagColumns + read.size();
+            for (size_t j = 0; same && j < read.size(); ++j)
+                same = showsColumn(statement.resultColumns()[tagColumns + j], columns_[read[j]], facts, true);
+            if (!same)
+                throw TableChanged(StoreErrors::tableChanged(tableName_));
+        };
+    std::vector<Record> rows;
+    try {
+        rows = connection_.read(sql, parameters, check);
+    } catch (const TableChanged&) {
+        throw;
+    } catch (const DossavaError& error) {
+        // A column named here has been dropped or renamed.
+        if (noticesChanges_ && error.serverErrorNumber() == ER_BAD_FIELD_ERROR)
+            throw TableChanged(error);
+        throw;
+    }
+    if (tagColumns == 0)
+        for (Record& row : rows)
+            row = shape.widened(std::move(row));
     return rows;
 }

@@ -4,6 +4,9 @@
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
 #include "store/KeyOrder.h"
+#include "store/TableDescription.h"
+
+#include <QByteArrayList>
 
 #include <vector>
 
@@ -11,7 +14,7 @@
 // time. Every read starts from a key value, or from either end, and never
 // skips rows by counting them (no OFFSET), so reading near the end of a large
 // table costs what reading near its start does. Rows come back in key order
-// whichever way a read goes.
+// whichever way a read goes. Each read is one statement, one round trip.
 class KeysetReader {
 public:
     // `columns` as the table reader reported them; they must outlive the reader.
@@ -24,20 +27,49 @@ public:
     std::vector<Record> before(const Record& key, int count);
     // The row with `key`, when there is one, and the rows after it.
     std::vector<Record> from(const Record& key, int count);
+    // Up to `countBefore` rows before `key` and `countFrom` from it on, read
+    // together, in key order; `before` is how many come before `key`.
+    std::vector<Record> around(const Record& key, int countBefore, int countFrom, int& before);
+
+    // The first and the last `count` rows, read together in one statement
+    // with the values of `also`, expressions that need no row (such as a
+    // subquery), with placeholders for `alsoParameters`.
+    struct Ends {
+        std::vector<Record> first;
+        std::vector<Record> last;
+        Record also;
+    };
+    Ends ends(int count, const QByteArrayList& also, const std::vector<SqlParameter>& alsoParameters);
 
     Record keyOf(const Record& row) const { return order_.keyOf(row); }
 
     // Reads only the rows for which `condition`, SQL with placeholders for
     // `parameters`, holds; empty: every row.
     void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
+    // Compares what each read says of its columns with `columns` and raises
+    // TableChanged when they differ, or when a column named is gone.
+    void noticeChanges() { noticesChanges_ = true; }
 
 private:
-    std::vector<Record> read(const char* op, const Record* key, bool descending, int count);
+    struct Part {
+        const char* op;
+        const Record* key;
+        bool descending;
+        int count;
+    };
+
+    // `tag`: a first column that tells the statement's rows from others'.
+    QByteArray select(const Part& part, std::vector<SqlParameter>& parameters, const QByteArray& tag = {}) const;
+    std::vector<Record> read(const Part& part);
+    // `tagColumns`: columns before the table's, returned as they are.
+    std::vector<Record> read(const QByteArray& sql, const std::vector<SqlParameter>& parameters, ColumnFacts facts,
+                             unsigned tagColumns = 0);
 
     DbConnection& connection_;
-    QByteArray quotedTable_;
+    QString tableName_;
     const std::vector<ColumnInfo>& columns_;
     KeyOrder order_;
     QByteArray condition_;
     std::vector<SqlParameter> conditionParameters_;
+    bool noticesChanges_ = false;
 };

@@ -65,37 +65,34 @@ KeysetReader ListWindow::reader() const
     return reader;
 }
 
-qint64 ListWindow::scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
-{
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
-    statement.execute(parameters);
-    const std::vector<Record> rows = statement.fetchAll();
-    return rows.empty() || rows.front().empty() ? 0 : rows.front().front().bytes.toLongLong();
-}
-
-qint64 ListWindow::tableRowEstimate()
-{
-    // InnoDB's own estimate, kept with the table's statistics: no row is read.
-    return scalar("SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                  {{CellValue::of(tableName_.toUtf8()), false}});
-}
-
-qint64 ListWindow::countOnServer()
-{
-    std::vector<SqlParameter> parameters;
-    const QByteArray condition = filterCondition(parameters);
-    return scalar("SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
-                      (condition.isEmpty() ? QByteArray() : " WHERE " + condition),
-                  parameters);
-}
-
 // ---- the number of rows ---------------------------------------------------
+
+KeysetReader::Ends ListWindow::readEnds()
+{
+    // InnoDB's own estimate, kept with the table's statistics, reads no row;
+    // a small table is counted on the server, in the same statement.
+    std::vector<SqlParameter> parameters{{CellValue::of(tableName_.toUtf8()), false}};
+    const QByteArray estimate = "(SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                "AND TABLE_NAME = ?)";
+    parameters.push_back({CellValue::of(tableName_.toUtf8()), false});
+    const QByteArray condition = filterCondition(parameters);
+    const QByteArray counted = "IF(" + estimate + " < " + QByteArray::number(countedBelow) +
+                               ", (SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
+                               (condition.isEmpty() ? QByteArray() : " WHERE " + condition) + "), NULL)";
+    return reader().ends(windowSize_, {estimate, counted}, parameters);
+}
 
 void ListWindow::reset()
 {
-    KeysetReader rows = reader();
-    std::vector<Record> head = rows.first(windowSize_);
+    // Without a filter, both ends and the number of rows come in one
+    // statement. With one, the rows that match at the start come first: they
+    // may be all there are, and finding them may take a pass over the table.
+    KeysetReader::Ends ends;
+    if (filterText_.isEmpty())
+        ends = readEnds();
+    else
+        ends.first = reader().first(windowSize_);
+    std::vector<Record> head = std::move(ends.first);
     firstKey_.clear();
     lastKey_.clear();
     if (!head.empty()) {
@@ -104,7 +101,9 @@ void ListWindow::reset()
     }
     if (int(head.size()) < windowSize_)
         return place(std::move(head), 0, true, true);
-    std::vector<Record> tail = rows.last(windowSize_);
+    if (!filterText_.isEmpty())
+        ends = readEnds();
+    std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
     // Ends that overlap are the whole table.
     const int overlap = indexOfKey(KeyOrder(columns_), head, keyOf(tail.front()));
@@ -112,17 +111,17 @@ void ListWindow::reset()
         append(head, tail.begin() + qsizetype(head.size()) - overlap, tail.end());
         return place(std::move(head), 0, true, true);
     }
-    estimateCount(head);
+    estimateCount(head, ends.also);
     place(std::move(head), 0, true, false);
 }
 
-void ListWindow::estimateCount(const std::vector<Record>& head)
+void ListWindow::estimateCount(const std::vector<Record>& head, const Record& facts)
 {
-    const qint64 tableRows = tableRowEstimate();
+    const qint64 tableRows = facts.empty() ? 0 : facts[0].bytes.toLongLong();
     qint64 estimate = tableRows;
     exact_ = tableRows < countedBelow;
     if (exact_) {
-        estimate = countOnServer();
+        estimate = facts.size() < 2 ? 0 : facts[1].bytes.toLongLong();
     } else if (!filterText_.isEmpty()) {
         // The rows that pass are taken to lie as densely over the keys as
         // those of the first window do.
@@ -298,19 +297,16 @@ void ListWindow::jumpTo(int first, int rows)
     const Record key = keyNear(first);
     if (key.empty())
         return readStart(rows);
-    KeysetReader reader = this->reader();
-    std::vector<Record> from = reader.from(key, rows);
-    std::vector<Record> before = reader.before(key, windowSize_ / 2);
-    const int base = first - int(before.size());
-    placeAround(std::move(before), std::move(from), base, rows);
+    int before = 0;
+    std::vector<Record> read = reader().around(key, windowSize_ / 2, rows, before);
+    placeAround(std::move(read), before, first - before, rows);
 }
 
-void ListWindow::placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows)
+void ListWindow::placeAround(std::vector<Record> rows, int before, int base, int fromRows)
 {
-    const bool start = int(before.size()) < windowSize_ / 2;
-    const bool end = int(from.size()) < fromRows;
-    append(before, from.begin(), from.end());
-    place(std::move(before), base, start, end);
+    const bool start = before < windowSize_ / 2;
+    const bool end = int(rows.size()) - before < fromRows;
+    place(std::move(rows), base, start, end);
 }
 
 int ListWindow::locate(const Record& key)
@@ -321,29 +317,25 @@ int ListWindow::locate(const Record& key)
     // the server again would cost a filter with few matches a second pass.
     if (atStart_ && atEnd_)
         return -1;
-    KeysetReader reader = this->reader();
-    std::vector<Record> from = reader.from(key, windowSize_);
-    if (from.empty() || keyOf(from.front()) != key)
+    int before = 0;
+    std::vector<Record> read = reader().around(key, windowSize_ / 2, windowSize_, before);
+    if (before >= int(read.size()) || keyOf(read[size_t(before)]) != key)
         return -1;
-    std::vector<Record> before = reader.before(key, windowSize_ / 2);
-    if (extendWith(before, from))
+    if (extendWith(read, before))
         return heldRowWithKey(key);
     const int index = indexNear(key);
-    const int base = index - int(before.size());
-    placeAround(std::move(before), std::move(from), base, windowSize_);
+    placeAround(std::move(read), before, index - before, windowSize_);
     return heldRowWithKey(key);
 }
 
-bool ListWindow::extendWith(const std::vector<Record>& before, const std::vector<Record>& from)
+bool ListWindow::extendWith(std::vector<Record> read, int before)
 {
     // Rows read next to the window join it and keep its numbers.
     if (rows_.empty())
         return false;
     const KeyOrder order(columns_);
-    const bool start = int(before.size()) < windowSize_ / 2;
-    const bool end = int(from.size()) < windowSize_;
-    std::vector<Record> read = before;
-    read.insert(read.end(), from.begin(), from.end());
+    const bool start = before < windowSize_ / 2;
+    const bool end = int(read.size()) - before < windowSize_;
     if (const int at = indexOfKey(order, read, order.keyOf(rows_.back())); at >= 0) {
         append(rows_, read.begin() + at + 1, read.end());
         atEnd_ = end;

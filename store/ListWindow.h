@@ -59,10 +59,11 @@ public:
 private:
     QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
     KeysetReader reader() const;
-    qint64 scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
-    qint64 tableRowEstimate();
-    qint64 countOnServer();
-    void estimateCount(const std::vector<Record>& head);
+    // Both ends of the table, with the server's estimate of its rows and,
+    // for a small table, their number, all in one statement.
+    KeysetReader::Ends readEnds();
+    // `facts`: the estimate and the number readEnds() gave.
+    void estimateCount(const std::vector<Record>& head, const Record& facts);
     void place(std::vector<Record> rows, int base, bool atStart, bool atEnd);
     void readStart(int rows);
     void readEnd(int rows);
@@ -70,10 +71,11 @@ private:
     void readBefore(int rows);
     // Reads `rows` rows from about row `first` on, numbered by their key.
     void jumpTo(int first, int rows);
-    // `before` and `from` read before and from a key, `from` asked for `fromRows`.
-    void placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows);
+    // `rows` read around a key, `before` of them before it, `fromRows`
+    // asked for from it on.
+    void placeAround(std::vector<Record> rows, int before, int base, int fromRows);
     // Joins the rows read around a key to the window when they touch it.
-    bool extendWith(const std::vector<Record>& before, const std::vector<Record>& from);
+    bool extendWith(std::vector<Record> read, int before);
     // Puts the window where its ends say it must be.
     void settle();
     void trim(bool keepBack);
