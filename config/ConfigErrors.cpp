@@ -18,6 +18,11 @@ DossavaError invalidTlsMode(const QString& text)
         QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
 }
 
+DossavaError invalidYesNo(const QString& key, const QString& text)
+{
+    return DossavaError(QStringLiteral("'%1' no es un valor válido para %2 (sí o no)").arg(text, key));
+}
+
 DossavaError unusableSettingsFile(const QString& path)
 {
     return DossavaError(

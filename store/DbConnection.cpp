@@ -19,7 +19,7 @@ constexpr unsigned connectTimeoutSeconds = 20;
 // from being read back; the server's limit is the one that counts.
 constexpr unsigned long clientMaxPacket = 1024ul * 1024ul * 1024ul;
 
-MysqlHandle newConfiguredHandle()
+MysqlHandle newConfiguredHandle(const ConnectionSettings& settings)
 {
     MYSQL* raw = mysql_init(nullptr);
     if (!raw)
@@ -35,6 +35,8 @@ MysqlHandle newConfiguredHandle()
     mysql_optionsv(raw, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeoutSeconds);
     mysql_optionsv(raw, MYSQL_OPT_MAX_ALLOWED_PACKET, &clientMaxPacket);
     mysql_optionsv(raw, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (settings.compression)
+        mysql_optionsv(raw, MYSQL_OPT_COMPRESS, nullptr);
     return handle;
 }
 
@@ -128,7 +130,7 @@ void DbConnection::replaceHandle(MysqlHandle handle) noexcept
 MysqlHandle DbConnection::connectTo(const ServerAddress& server, const QStringList& describedTables,
                                     SessionFacts& facts) const
 {
-    MysqlHandle handle = newConfiguredHandle();
+    MysqlHandle handle = newConfiguredHandle(settings_);
     ConnectionTls::configure(handle.get(), settings_);
     const QByteArray host = server.host.toUtf8();
     const QByteArray user = settings_.user.toUtf8();

@@ -248,14 +248,18 @@ void tst_Reconnect::statementsArePreparedAnewOnANewConnection()
 void tst_Reconnect::everySessionIsSetUp_data()
 {
     QTest::addColumn<bool>("reconnected");
-    QTest::newRow("opened") << false;
-    QTest::newRow("after a reconnect") << true;
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("opened") << false << false;
+    QTest::newRow("after a reconnect") << true << false;
+    QTest::newRow("compressed, after a reconnect") << true << true;
 }
 
 void tst_Reconnect::everySessionIsSetUp()
 {
     QFETCH(bool, reconnected);
+    QFETCH(bool, compressed);
     RelayedTable fixture(documents, window);
+    fixture.connection.settings().compression = compressed;
     fixture.table.open();
     if (reconnected) {
         endSession(fixture);
@@ -276,6 +280,8 @@ void tst_Reconnect::everySessionIsSetUp()
     // before them; elsewhere the setting is left as it was.
     const bool galera = QByteArray(row[4]) == "1";
     QCOMPARE(QByteArray(row[5]), galera ? QByteArray("3") : QByteArray(row[6]));
+    QCOMPARE(sessionStatus(fixture.connection, "Compression").value("Compression"),
+             compressed ? QByteArray("ON") : QByteArray("OFF"));
 }
 
 QTEST_GUILESS_MAIN(tst_Reconnect)
