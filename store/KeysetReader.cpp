@@ -97,22 +97,34 @@ std::vector<Record> KeysetReader::around(const Record& key, int countBefore, int
 }
 
 KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
-                                      const std::vector<SqlParameter>& alsoParameters)
+                                      const std::vector<SqlParameter>& alsoParameters, const Around* around)
 {
+    // A first column tells the parts apart: 0 the first rows, 1 the last,
+    // 2 and 3 those from and before the key.
     std::vector<SqlParameter> parameters = alsoParameters;
-    const QByteArray first = select({nullptr, nullptr, false, count}, parameters, "0");
-    const QByteArray last = select({nullptr, nullptr, true, count}, parameters, "1");
-    const QByteArray sql = "SELECT ends.*, " + also.join(", ") + " FROM ((" + first + ") UNION ALL (" + last +
+    QByteArrayList parts{select({nullptr, nullptr, false, count}, parameters, "0"),
+                         select({nullptr, nullptr, true, count}, parameters, "1")};
+    if (around) {
+        parts << select({">=", &around->key, false, around->countFrom}, parameters, "2");
+        parts << select({"<", &around->key, true, around->countBefore}, parameters, "3");
+    }
+    const QByteArray sql = "SELECT ends.*, " + also.join(", ") + " FROM ((" + parts.join(") UNION ALL (") +
                            ")) AS ends ORDER BY dossava_part, " + order_.keyColumnList();
     const std::vector<Record> rows = read(sql, parameters, ColumnFacts::NameAndKind, 1);
     const RecordShape shape(columns_);
     Ends ends;
+    std::vector<Record> from;
     for (const Record& row : rows) {
         const auto columnsEnd = row.end() - also.size();
         if (ends.also.empty())
             ends.also.assign(columnsEnd, row.end());
-        (row.front().bytes == "0" ? ends.first : ends.last).push_back(shape.widened(Record(row.begin() + 1, columnsEnd)));
+        Record read = shape.widened(Record(row.begin() + 1, columnsEnd));
+        const QByteArray& part = row.front().bytes;
+        (part == "0" ? ends.first : part == "1" ? ends.last : part == "2" ? from : ends.around)
+            .push_back(std::move(read));
     }
+    ends.aroundBefore = int(ends.around.size());
+    ends.around.insert(ends.around.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
     return ends;
 }
 

@@ -33,13 +33,22 @@ public:
 
     // The first and the last `count` rows, read together in one statement
     // with the values of `also`, expressions that need no row (such as a
-    // subquery), with placeholders for `alsoParameters`.
+    // subquery), with placeholders for `alsoParameters`, and with the rows
+    // `around` a key when one is given, as around() reads them.
+    struct Around {
+        Record key;
+        int countBefore = 0;
+        int countFrom = 0;
+    };
     struct Ends {
         std::vector<Record> first;
         std::vector<Record> last;
         Record also;
+        std::vector<Record> around;
+        int aroundBefore = 0;
     };
-    Ends ends(int count, const QByteArrayList& also, const std::vector<SqlParameter>& alsoParameters);
+    Ends ends(int count, const QByteArrayList& also, const std::vector<SqlParameter>& alsoParameters,
+              const Around* around = nullptr);
 
     Record keyOf(const Record& row) const { return order_.keyOf(row); }
 

@@ -67,7 +67,7 @@ KeysetReader ListWindow::reader() const
 
 // ---- the number of rows ---------------------------------------------------
 
-KeysetReader::Ends ListWindow::readEnds()
+KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
 {
     // InnoDB's own estimate, kept with the table's statistics, reads no row;
     // a small table is counted on the server, in the same statement.
@@ -79,17 +79,26 @@ KeysetReader::Ends ListWindow::readEnds()
     const QByteArray counted = "IF(" + estimate + " < " + QByteArray::number(countedBelow) +
                                ", (SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
                                (condition.isEmpty() ? QByteArray() : " WHERE " + condition) + "), NULL)";
-    return reader().ends(windowSize_, {estimate, counted}, parameters);
+    return reader().ends(windowSize_, {estimate, counted}, parameters, around);
 }
 
-void ListWindow::reset()
+void ListWindow::reset(const Record& near)
 {
-    // Without a filter, both ends and the number of rows come in one
-    // statement. With one, the rows that match at the start come first: they
-    // may be all there are, and finding them may take a pass over the table.
+    const KeysetReader::Around around{near, windowSize_ / 2, windowSize_};
+    KeysetReader::Ends ends = readAfresh(near.empty() ? nullptr : &around);
+    if (!near.empty() && !(atStart_ && atEnd_) && heldRowWithKey(near) < 0)
+        takeAround(std::move(ends.around), ends.aroundBefore, near);
+}
+
+KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
+{
+    // Without a filter, both ends, the number of rows and the rows asked for
+    // come in one statement. With one, the rows that match at the start come
+    // first: they may be all there are, and finding them may take a pass
+    // over the table.
     KeysetReader::Ends ends;
     if (filterText_.isEmpty())
-        ends = readEnds();
+        ends = readEnds(around);
     else
         ends.first = reader().first(windowSize_);
     std::vector<Record> head = std::move(ends.first);
@@ -99,20 +108,24 @@ void ListWindow::reset()
         firstKey_ = keyOf(head.front());
         lastKey_ = keyOf(head.back());
     }
-    if (int(head.size()) < windowSize_)
-        return place(std::move(head), 0, true, true);
+    if (int(head.size()) < windowSize_) {
+        place(std::move(head), 0, true, true);
+        return ends;
+    }
     if (!filterText_.isEmpty())
-        ends = readEnds();
+        ends = readEnds(around);
     std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
     // Ends that overlap are the whole table.
     const int overlap = indexOfKey(KeyOrder(columns_), head, keyOf(tail.front()));
     if (overlap >= 0) {
         append(head, tail.begin() + qsizetype(head.size()) - overlap, tail.end());
-        return place(std::move(head), 0, true, true);
+        place(std::move(head), 0, true, true);
+        return ends;
     }
     estimateCount(head, ends.also);
     place(std::move(head), 0, true, false);
+    return ends;
 }
 
 void ListWindow::estimateCount(const std::vector<Record>& head, const Record& facts)
@@ -144,12 +157,16 @@ void ListWindow::reread()
     const int held = std::max(heldCount(), windowSize_);
     const bool wasAtStart = atStart_;
     const bool wasAtEnd = atEnd_;
-    reset();
+    // The rows from where the window started come with the ends.
+    const KeysetReader::Around from{low, 0, held};
+    const bool inTheMiddle = !low.empty() && !wasAtStart && !wasAtEnd;
+    KeysetReader::Ends ends = readAfresh(inTheMiddle ? &from : nullptr);
     if (atEnd_ || low.empty() || wasAtStart)
         return;
     if (wasAtEnd)
         return readEnd(held);
-    std::vector<Record> rows = reader().from(low, held);
+    std::vector<Record> rows(std::make_move_iterator(ends.around.begin() + ends.aroundBefore),
+                             std::make_move_iterator(ends.around.end()));
     const bool end = int(rows.size()) < held;
     place(std::move(rows), base, false, end);
 }
@@ -245,12 +262,20 @@ void ListWindow::ensure(int first, int last)
         readEnd(std::min(2 * windowSize_, std::max(windowSize_, count_ - first)));
     else if (first < windowSize_ && !atStart_)
         readStart(std::min(2 * windowSize_, std::max(windowSize_, last + 1)));
-    else if (!rows_.empty() && first >= heldEnd && first - heldEnd < windowSize_)
-        readAfter(std::min(2 * windowSize_, last - heldEnd + 1 + windowSize_ / 2));
-    else if (!rows_.empty() && last < base_ && base_ - last <= windowSize_)
-        readBefore(std::min(2 * windowSize_, base_ - first + windowSize_ / 2));
+    // Past an edge of the rows held, or running over it, two windows on:
+    // paging through costs a read every few screens, not one a screen.
+    else if (!rows_.empty() && first >= base_ && first - heldEnd < windowSize_)
+        readAfter(2 * windowSize_);
+    else if (!rows_.empty() && last < heldEnd && base_ - last <= windowSize_)
+        readBefore(2 * windowSize_);
     else
         jumpTo(first, wanted);
+}
+
+void ListWindow::take(std::vector<Record> rows)
+{
+    if (filterText_.isEmpty() && !rows.empty())
+        extendWith(std::move(rows), false, false);
 }
 
 void ListWindow::readStart(int rows)
@@ -319,33 +344,37 @@ int ListWindow::locate(const Record& key)
         return -1;
     int before = 0;
     std::vector<Record> read = reader().around(key, windowSize_ / 2, windowSize_, before);
+    return takeAround(std::move(read), before, key);
+}
+
+int ListWindow::takeAround(std::vector<Record> read, int before, const Record& key)
+{
     if (before >= int(read.size()) || keyOf(read[size_t(before)]) != key)
         return -1;
-    if (extendWith(read, before))
+    if (extendWith(read, before < windowSize_ / 2, int(read.size()) - before < windowSize_))
         return heldRowWithKey(key);
     const int index = indexNear(key);
     placeAround(std::move(read), before, index - before, windowSize_);
     return heldRowWithKey(key);
 }
 
-bool ListWindow::extendWith(std::vector<Record> read, int before)
+bool ListWindow::extendWith(std::vector<Record> read, bool start, bool end)
 {
     // Rows read next to the window join it and keep its numbers.
     if (rows_.empty())
         return false;
     const KeyOrder order(columns_);
-    const bool start = before < windowSize_ / 2;
-    const bool end = int(read.size()) - before < windowSize_;
+    // An end already reached stays so when nothing comes past it.
     if (const int at = indexOfKey(order, read, order.keyOf(rows_.back())); at >= 0) {
+        atEnd_ = end || (atEnd_ && at + 1 == int(read.size()));
         append(rows_, read.begin() + at + 1, read.end());
-        atEnd_ = end;
         trim(true);
     } else if (const int at = indexOfKey(order, read, order.keyOf(rows_.front())); at >= 0) {
+        atStart_ = start || (atStart_ && at == 0);
         read.resize(size_t(at));
         base_ -= at;
         append(read, rows_.begin(), rows_.end());
         rows_ = std::move(read);
-        atStart_ = start;
         trim(false);
     } else {
         // Not next to the window: the caller places them.

@@ -87,6 +87,9 @@ public:
 
     // The rows in the window, as read or stored; columns as in columns().
     const std::vector<Record>& rows() const { return rows_; }
+    // How many times the window was read anew (rather than grown at an
+    // edge): a change tells that rows() are all in key order, as read.
+    quint64 windowReads() const { return windowReads_; }
 
     // The field objects, in the schema's order; no other column is reachable.
     const std::vector<Field*>& fields() { return fields_; }
@@ -200,6 +203,7 @@ private:
     QStringList largeObjectsRead_;
     std::vector<ColumnInfo> columns_;
     std::vector<Record> rows_;
+    quint64 windowReads_ = 0;
     int current_ = -1;
     int windowSize_ = 200;
     bool readsByKey_ = false;

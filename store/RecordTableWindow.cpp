@@ -11,6 +11,7 @@ void RecordTable::setWindowSize(int rows)
 
 void RecordTable::replaceWindow(std::vector<Record> rows)
 {
+    ++windowReads_;
     rows_ = std::move(rows);
     placedKeys_.clear();
     lowKey_ = firstReadKey(false);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <vector>
+
 class DbConnection;
 class DocumentListBox;
 class DocumentListModel;
@@ -43,6 +45,8 @@ private:
     void followForm();
     void select(int row);
     void choose(int row);
+    // Gives the list the rows the form read when it moved to a chosen entry.
+    void shareFormRows();
     Record currentKey() const;
 
     QStringList filteredColumns() const;
@@ -55,4 +59,6 @@ private:
     DocumentListModel* model_;
     // Set while the list moves its selection after the form: no move back.
     bool following_ = false;
+    // Where the list's columns are among the form's.
+    std::vector<size_t> formColumns_;
 };

@@ -86,7 +86,7 @@ Record DocumentListModel::keyAt(int row) const
     return held ? window_->keyOf(*held) : Record();
 }
 
-void DocumentListModel::setFilter(const QString& text, const QStringList& columnNames)
+void DocumentListModel::setFilter(const QString& text, const QStringList& columnNames, const Record& near)
 {
     if (!window_)
         return;
@@ -98,7 +98,7 @@ void DocumentListModel::setFilter(const QString& text, const QStringList& column
         count_ = window_->count();
         endResetModel();
     });
-    window_->reset();
+    window_->reset(near);
 }
 
 void DocumentListModel::reread()
@@ -113,6 +113,11 @@ void DocumentListModel::ensure(int first, int last)
         return;
     lastEnsured_ = {first, last};
     change([first, last](ListWindow& window) { window.ensure(first, last); });
+}
+
+void DocumentListModel::take(const std::vector<Record>& rows)
+{
+    change([&](ListWindow& window) { window.take(rows); });
 }
 
 int DocumentListModel::locate(const Record& key)

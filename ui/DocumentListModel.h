@@ -31,8 +31,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Reads from the start again, only the entries holding `text` (all for none).
-    void setFilter(const QString& text, const QStringList& columnNames);
+    // Reads from the start again, only the entries holding `text` (all for
+    // none), and the rows around the entry with `near` (see ListWindow::reset).
+    void setFilter(const QString& text, const QStringList& columnNames, const Record& near = {});
     // Reads again the number of rows and the rows held.
     void reread();
     void ensure(int first, int last);
@@ -41,6 +42,8 @@ public:
     int locate(const Record& key);
     // The key of a held row; empty when the row is not held.
     Record keyAt(int row) const;
+    // Rows of every entry, in key order, read elsewhere (see ListWindow::take).
+    void take(const std::vector<Record>& rows);
 
 signals:
     // Rows were asked for that are not held; sent once until the next read.

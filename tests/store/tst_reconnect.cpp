@@ -159,7 +159,7 @@ void tst_Reconnect::lostWhileIdleIsReplacedBeforeTheCommand()
     QFETCH(Step, command);
     QFETCH(Check, check);
     RelayedTable fixture(documents, window);
-    const int login = fixture.loginTrips();
+    const int login = loginRoundTrips();
     fixture.table.open();
     before(fixture.table);
     endSession(fixture);

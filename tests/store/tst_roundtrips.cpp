@@ -109,7 +109,7 @@ void tst_RoundTrips::commandTakesItsRoundTrips()
     QFETCH(Step, command);
     QFETCH(int, goal);
     RelayedTable fixture(documents, window);
-    const int login = fixture.loginTrips();
+    const int login = loginRoundTrips();
     before(fixture.table);
     const int start = fixture.relay.roundTrips() + (fixture.connection.isOpen() ? 0 : login);
     command(fixture.table);
