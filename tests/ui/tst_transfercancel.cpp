@@ -2,7 +2,7 @@
 // relay that paces the bytes like a slow link: "Cancelar" (or Esc) at each
 // moment of a download and of a store, the link or the server failing, the
 // window closed meanwhile, and the memory a download leaves held.
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 #include "WindowFixture.h"
 
 #include "store/WorkerTransfer.h"
