@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayRelay.h"
+#include "relay/DelayRelay.h"
 #include "TestDatabase.h"
 
 #include "store/DocumentTable.h"

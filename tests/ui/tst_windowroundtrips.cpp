@@ -1,7 +1,7 @@
 // The window over a distant link: its start-up and the list's commands in
 // round trips, counted at a relay in front of the server. A command that
 // takes more than its goal fails here.
-#include "DelayRelay.h"
+#include "relay/DelayRelay.h"
 #include "RelayedTable.h"
 #include "ScriptedDialogs.h"
 #include "WindowFixture.h"

@@ -1,4 +1,4 @@
-#include "DelayRelay.h"
+#include "relay/DelayRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
