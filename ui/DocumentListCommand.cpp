@@ -6,6 +6,7 @@
 #include "ui/DocumentListBox.h"
 #include "ui/DocumentListModel.h"
 #include "ui/EventGuard.h"
+#include "ui/KeySelectionModel.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -22,7 +23,8 @@ constexpr int listWindowRows = 100;
 DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
                                          EventGuard& guard)
     : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), box_(new DocumentListBox(window)),
-      model_(new DocumentListModel(this))
+      model_(new DocumentListModel(this)),
+      selection_(new KeySelectionModel(model_, [this](int row) { return keyReadAt(row); }, this))
 {
     auto* open = new QAction(QStringLiteral("Lista de documentos"), window);
     open->setObjectName(QStringLiteral("documentListAction"));
@@ -32,6 +34,8 @@ DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connecti
     window->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     box_->table->setModel(model_);
+    // Qt's own selection model goes with the view; this one holds keys.
+    box_->table->setSelectionModel(selection_);
     connect(model_, &DocumentListModel::rowsMissing, this, [this] { guard_.run([this] { readShownRows(); }); });
     connect(box_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -54,6 +58,40 @@ void DocumentListCommand::openList()
         readAgain();
     box_->open();
     followForm();
+}
+
+void DocumentListCommand::reread()
+{
+    if (isShown())
+        readAgain();
+}
+
+EntriesWhere DocumentListCommand::shownEntries() const
+{
+    EntriesWhere entries;
+    if (const ListWindow* window = model_->window())
+        entries.condition = window->filterCondition(entries.parameters);
+    return entries;
+}
+
+EntriesWhere DocumentListCommand::selectedEntries() const
+{
+    EntriesWhere entries = shownEntries();
+    if (!selection_->keys())
+        return entries;
+    const QByteArray selected = selection_->keys()->condition(entries.parameters);
+    entries.condition = entries.condition.isEmpty() ? selected : entries.condition + " AND " + selected;
+    return entries;
+}
+
+Record DocumentListCommand::keyReadAt(int row)
+{
+    if (model_->keyAt(row).empty())
+        guard_.run([this, row] {
+            const QScopedValueRollback quiet(following_, true);
+            model_->ensure(row, row);
+        });
+    return model_->keyAt(row);
 }
 
 void DocumentListCommand::readAgain()
@@ -151,8 +189,14 @@ void DocumentListCommand::select(int row)
         view.selectionModel()->clear();
     } else {
         const QModelIndex index = model_->index(row, 0);
-        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        // Several entries selected in the list stay so while the form moves
+        // among them, or to the one the list has just chosen; a move
+        // elsewhere selects the form's entry alone.
+        const bool keepSelection =
+            row == view.currentIndex().row() || view.selectionModel()->isSelected(index);
+        view.selectionModel()->setCurrentIndex(index, keepSelection ? QItemSelectionModel::NoUpdate
+                                                                    : QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
         view.scrollTo(index);
     }
 }
