@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -28,6 +29,20 @@ public:
     // Typing a name's start would look through every row the view has,
     // which on a large catalogue are rows never read: letters go nowhere.
     void keyboardSearch(const QString&) override {}
+
+    // Ctrl with a key that moves goes there and selects that entry, as it
+    // did when the list took one entry only; Ctrl with a click or Space
+    // adds an entry to the selection or takes it out.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->modifiers() == Qt::ControlModifier && key->key() != Qt::Key_Space)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
+    }
 
 protected:
     void focusInEvent(QFocusEvent* event) override

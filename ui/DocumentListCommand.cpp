@@ -189,11 +189,11 @@ void DocumentListCommand::select(int row)
         view.selectionModel()->clear();
     } else {
         const QModelIndex index = model_->index(row, 0);
-        // Several entries selected in the list stay so while the form moves
-        // among them, or to the one the list has just chosen; a move
-        // elsewhere selects the form's entry alone.
-        const bool keepSelection =
-            row == view.currentIndex().row() || view.selectionModel()->isSelected(index);
+        // Entries selected in the list stay so while the form moves among
+        // them, and after a gesture that added to them or took the list's
+        // current entry out; a move elsewhere selects the form's entry alone.
+        const bool keepSelection = view.selectionModel()->isSelected(index) ||
+                                   (row == view.currentIndex().row() && selection_->lastGestureAdded());
         view.selectionModel()->setCurrentIndex(index, keepSelection ? QItemSelectionModel::NoUpdate
                                                                     : QItemSelectionModel::ClearAndSelect |
                                                                           QItemSelectionModel::Rows);
@@ -203,22 +203,26 @@ void DocumentListCommand::select(int row)
 
 void DocumentListCommand::choose(int row)
 {
-    guard_.run([this, row] {
+    Record chosen;
+    guard_.run([this, row, &chosen] {
         // A row reached by a jump (Ctrl+End, a page away) may not be read yet.
         if (model_->keyAt(row).empty()) {
             const QScopedValueRollback quiet(following_, true);
             model_->ensure(row, row);
         }
         const Record key = model_->keyAt(row);
+        chosen = key;
         if (key.empty() || key == currentKey())
             return;
         // Gone since the list read it: the list reads again.
         if (!table_.moveToKeyOf(key))
             model_->reread();
     });
-    // Where the form is now, whether the move was made or not; once more
-    // when the view is done with the key or click that chose the row, as
-    // it may still select the chosen one after this.
-    followForm();
+    // Back where the form is when the move was not made (made, the view's
+    // gesture selects); once more when the view is done with the key or
+    // click that chose the row, as it may still select the chosen one after
+    // this.
+    if (chosen.empty() || chosen != currentKey())
+        followForm();
     QMetaObject::invokeMethod(this, &DocumentListCommand::followForm, Qt::QueuedConnection);
 }

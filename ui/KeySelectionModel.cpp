@@ -34,6 +34,7 @@ void KeySelectionModel::select(const QItemSelection& selection, QItemSelectionMo
         return QItemSelectionModel::select(selection, command);
     if (command == NoUpdate)
         return;
+    addedToLast_ = !(command & Clear);
     if (command & Clear)
         keys_->clear();
     std::vector<KeySelection::Span> spans;

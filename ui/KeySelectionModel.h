@@ -28,6 +28,9 @@ public:
     // Null before the list has read anything.
     const KeySelection* keys() const { return keys_.get(); }
     bool selectsNothing() const { return !keys_ || keys_->isEmpty(); }
+    // Whether the last gesture added to what was selected (Ctrl-click,
+    // Mayús-click) rather than starting afresh.
+    bool lastGestureAdded() const { return addedToLast_; }
 
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override;
@@ -47,4 +50,5 @@ private:
     DocumentListModel* list_;
     KeyOfRow keyOfRow_;
     std::unique_ptr<KeySelection> keys_;
+    bool addedToLast_ = false;
 };
