@@ -88,6 +88,9 @@ BatchOutcome addDocuments(DbConnection& connection, DocumentTable& table, const 
         outcome.end = BatchOutcome::End::Failed;
         outcome.failure = error.userMessage();
     }
+    // The file under way when it stopped, then those never tried.
+    if (next < files.size() && outcome.end != BatchOutcome::End::Finished)
+        leaveOut(outcome.end == BatchOutcome::End::Failed ? outcome.failure : UiTexts::cancelledBeforeStored());
     while (next < files.size())
         leaveOut(UiTexts::notTried());
     return outcome;

@@ -76,6 +76,13 @@ void BatchCommands::updateActions()
     downloadFilesAction->setEnabled(!list_.selection()->selectsNothing());
 }
 
+bool BatchCommands::closedMeanwhile(bool shownBefore) const
+{
+    // Closing the window cancels the batch; the program is ending, and no
+    // summary is left over it.
+    return shownBefore && !window_->isVisible();
+}
+
 QWidget* BatchCommands::boxParent() const
 {
     return list_.box()->isVisible() ? static_cast<QWidget*>(list_.box()) : window_;
@@ -117,9 +124,10 @@ void BatchCommands::addFiles(const QStringList& files)
 {
     if (!table_.isOpen())
         throw StoreErrors::closedDataset();
+    const bool shown = window_->isVisible();
     TransferProgressBox box(boxParent(), QStringLiteral("AddDocumentsBox"), &UiTexts::addingDocuments);
     const BatchOutcome outcome = addDocuments(connection_, table_, files, &box);
-    if (!window_->isVisible())
+    if (closedMeanwhile(shown))
         return;
     // The new entries show in the form as in the list, unless the form is
     // being edited: storing that is the user's to decide.
@@ -144,9 +152,10 @@ void BatchCommands::downloadSelectedFiles()
     const auto ask = [this, &shownFolder](const QString& fileName) {
         return dialogs_.askAboutExistingFiles(UiTexts::existingFilesQuestion(fileName, shownFolder));
     };
+    const bool shown = window_->isVisible();
     TransferProgressBox box(boxParent(), QStringLiteral("DownloadFilesBox"), &UiTexts::downloadingFiles);
     const BatchOutcome outcome = downloadFiles(connection_, table_, entries, *folder, ask, &box);
-    if (window_->isVisible())
+    if (!closedMeanwhile(shown))
         dialogs_.showSummary(UiTexts::downloadedSummary(outcome, shownFolder));
 }
 
@@ -158,8 +167,9 @@ void BatchCommands::exportShownList()
     const std::optional<QString> target = dialogs_.chooseSpreadsheetToSave(QStringLiteral("documentos.csv"));
     if (!target)
         return;
+    const bool shown = window_->isVisible();
     TransferProgressBox box(boxParent(), QStringLiteral("ExportListBox"), &UiTexts::exportingList);
     const BatchOutcome outcome = exportList(connection_, table_, entries, list_.model()->rowCount(), *target, &box);
-    if (window_->isVisible())
+    if (!closedMeanwhile(shown))
         dialogs_.showSummary(UiTexts::exportedSummary(outcome, QDir::toNativeSeparators(*target)));
 }

@@ -44,6 +44,7 @@ private:
     // Where the progress box goes: over the list when it is shown.
     QWidget* boxParent() const;
     void updateActions();
+    bool closedMeanwhile(bool shownBefore) const;
 
     QWidget* window_;
     DbConnection& connection_;

@@ -225,6 +225,11 @@ QString notTried()
     return QStringLiteral("no se ha intentado");
 }
 
+QString cancelledBeforeStored()
+{
+    return QStringLiteral("se ha cancelado antes de guardarlo");
+}
+
 QString existingFileKept(const QString& fileName)
 {
     return QStringLiteral("ya había un fichero «%1» en la carpeta y se ha dejado como estaba").arg(fileName);

@@ -42,6 +42,7 @@ QString exportingList(qint64 doneBytes, qint64 totalBytes, int doneRows, int row
 QString includeFoldersInsideQuestion(const QStringList& folders);
 QString existingFilesQuestion(const QString& fileName, const QString& folder);
 QString notTried();
+QString cancelledBeforeStored();
 QString existingFileKept(const QString& fileName);
 QString entryGone();
 // An entry as a summary names it: its name and its key.

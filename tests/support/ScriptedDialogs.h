@@ -32,6 +32,7 @@ public:
     std::function<void()> whileSaveDialogOpen;
     // The batches of documents: an empty queue answers Cancel.
     std::deque<DocumentsChoice> documentsToAdd;
+    int documentsDialogs = 0;
     std::deque<std::optional<bool>> yesNoCancelAnswers;
     std::deque<QString> folders;
     std::deque<ExistingFiles> existingFilesAnswers;
@@ -67,6 +68,7 @@ public:
 
     std::optional<DocumentsChoice> chooseDocumentsToAdd() override
     {
+        ++documentsDialogs;
         if (documentsToAdd.empty())
             return std::nullopt;
         return take(documentsToAdd, DocumentsChoice());
