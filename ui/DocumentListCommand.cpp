@@ -169,7 +169,8 @@ Record DocumentListCommand::currentKey() const
 
 void DocumentListCommand::followForm()
 {
-    if (!isShown())
+    // While the list moves the form, the list's gesture says what is selected.
+    if (!isShown() || choosing_)
         return;
     const Record key = currentKey();
     int row = -1;
@@ -215,6 +216,7 @@ void DocumentListCommand::choose(int row)
         if (key.empty() || key == currentKey())
             return;
         // Gone since the list read it: the list reads again.
+        const QScopedValueRollback moving(choosing_, true);
         if (!table_.moveToKeyOf(key))
             model_->reread();
     });

@@ -68,4 +68,6 @@ private:
     KeySelectionModel* selection_;
     // Set while the list moves its selection after the form: no move back.
     bool following_ = false;
+    // Set while a row chosen in the list moves the form.
+    bool choosing_ = false;
 };

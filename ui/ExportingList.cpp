@@ -46,8 +46,10 @@ BatchOutcome exportList(DbConnection& connection, DocumentTable& table, const En
             for (std::vector<Record> rows; !(rows = scan.next()).empty();) {
                 self.checkCancelled();
                 for (const Record& row : rows) {
+                    const QString date =
+                        row[1].isNull ? QString() : dates.text(Field::parseServerDateTime(row[1].bytes));
                     const QByteArray line = CsvText::row(
-                        {QString::fromUtf8(row[0].bytes), dates.text(Field::parseServerDateTime(row[1].bytes)),
+                        {QString::fromUtf8(row[0].bytes), date,
                          QString::fromUtf8(row[2].bytes), QString::fromUtf8(row[3].bytes)});
                     file.append(line.constData(), line.size());
                 }
