@@ -13,9 +13,9 @@ DocumentsDialog::DocumentsDialog(QWidget* parent) : QFileDialog(parent)
     setFileMode(QFileDialog::ExistingFiles);
     setLabelText(QFileDialog::Accept, QStringLiteral("&Añadir"));
     setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    setLabelText(QFileDialog::LookIn, QStringLiteral("&Buscar en:"));
+    setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
     setLabelText(QFileDialog::FileName, QStringLiteral("&Nombre:"));
-    setLabelText(QFileDialog::FileType, QStringLiteral("&Tipo:"));
+    setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
     setNameFilter(QStringLiteral("Todos los ficheros (*)"));
     // Qt's dialog renames its button "Open" while a folder is chosen: here
     // the folder is what gets added, so the button keeps its word.

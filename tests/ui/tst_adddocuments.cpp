@@ -1,7 +1,6 @@
 // "Añadir documentos…": files and folders become entries, each stored on
 // its own on a worker's connection, with a summary of what was left out and
 // why; a cancel or a server that goes leaves no entry half-stored.
-#include "PacingRelay.h"
 #include "TestServer.h"
 #include "WindowFixture.h"
 #include "tests/support/SpecialFiles.h"
