@@ -174,7 +174,14 @@ void measureBatches(Run& run, bool adding, bool downloading)
         }
         if (downloading) {
             insertFilesBare(run.raw, files);
-            const qint64 last = largestCodigo(run.raw);
+            // The keys the bare loop reads by: the table's counter leaves gaps.
+            std::vector<quint64> codigos;
+            const QByteArray query = "SELECT codigo FROM documentos WHERE codigo > " + QByteArray::number(before);
+            if (mysql_query(run.raw, query.constData()))
+                fail(QString::fromUtf8(mysql_error(run.raw)));
+            MysqlResultHandle added(mysql_store_result(run.raw));
+            while (MYSQL_ROW row = mysql_fetch_row(added.get()))
+                codigos.push_back(QByteArray(row[0]).toULongLong());
             const auto ask = [](const QString&) { return ExistingFiles::Replace; };
             removeFilesIn(targetDir);
             Contender ours{QStringLiteral("downloadFiles() on a worker"), [&] {
@@ -189,9 +196,9 @@ void measureBatches(Run& run, bool adding, bool downloading)
                            }};
             Contender bare{QStringLiteral("bare prepared SELECT + write + fsync per file"), [&] {
                                const Stopwatch watch;
-                               for (qint64 codigo = before + 1; codigo <= last; ++codigo)
+                               for (const quint64 codigo : codigos)
                                    writeAndSync(QDir(targetDir).filePath(QString::number(codigo)),
-                                                fetchContentBare(run.raw, quint64(codigo)));
+                                                fetchContentBare(run.raw, codigo));
                                const Sample sample = watch.stop();
                                removeFilesIn(targetDir);
                                return sample;
