@@ -7,7 +7,7 @@ namespace ChosenFiles {
 
 namespace {
 
-constexpr QDir::SortFlags byName = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
+constexpr QDir::SortFlags byName = QDir::Name | QDir::IgnoreCase;
 
 bool isFolder(const QFileInfo& entry)
 {

@@ -129,6 +129,12 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     });
 }
 
+DocumentListBox::~DocumentListBox()
+{
+    // The header goes after this box, telling of its sections as it goes.
+    table->horizontalHeader()->disconnect(this);
+}
+
 void DocumentListBox::open()
 {
     if (!placed_) {

@@ -18,6 +18,7 @@ class DocumentListBox : public QDialog {
 
 public:
     explicit DocumentListBox(QWidget* window);
+    ~DocumentListBox() override;
 
     // Opens (or raises) the box; beside the window the first time.
     void open();

@@ -23,7 +23,8 @@ constexpr std::chrono::seconds closeDeadline{10};
 // until CTest gives up minutes later: close the modal and fail the test now.
 inline void closeIfStillUp(QWidget* modal)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so one still waiting when the test ends goes with it.
+    auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout,
                      [timer, watched = QPointer<QWidget>(modal), left = QDeadlineTimer(closeDeadline)] {
                          if (watched && watched->isVisible() && !left.hasExpired())

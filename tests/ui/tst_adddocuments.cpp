@@ -87,21 +87,16 @@ struct Documents {
     QString root;
 };
 
-QMimeData* urlsOf(const QStringList& paths)
+void drop(QWidget* target, const QStringList& paths)
 {
-    auto* data = new QMimeData;
+    QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
-    data->setUrls(urls);
-    return data;
-}
-
-void drop(QWidget* target, QMimeData* data)
-{
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
 }
 
@@ -187,7 +182,7 @@ void tst_AddDocuments::droppedOnTheList()
     writeFile(fixture.folder, QStringLiteral("carpeta/sub/dentro.odt"), "dentro");
     fixture.window->documentList->openList();
     fixture.dialogs.yesNoCancelAnswers.push_back(answer);
-    drop(fixture.window->documentList->box(), urlsOf({loose, folder}));
+    drop(fixture.window->documentList->box(), {loose, folder});
 
     QCOMPARE(fixture.dialogs.texts(QStringLiteral("yes/no/cancel")),
              QStringList{QStringLiteral("«%1» contiene otras carpetas. ¿Añadir también los ficheros que hay dentro "
