@@ -20,7 +20,7 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},
+    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"},
 };
 
 const char* nameOf(int number)

@@ -13,8 +13,26 @@
 #include <algorithm>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : connection_(connection), tableName_(tableName), columns_(columns), order_(columns)
+    : connection_(&connection), tableName_(tableName), columns_(columns), order_(columns)
 {
+}
+
+KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
+    : worker_(worker), tableName_(tableName), columns_(columns), order_(columns)
+{
+}
+
+KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
+    : worker_(worker), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
+{
+}
+
+st_mysql* KeysetReader::handle()
+{
+    if (!connection_)
+        return worker_;
+    connection_->ensureAlive();
+    return connection_->handle();
 }
 
 void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
@@ -144,7 +162,7 @@ std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<
         };
     std::vector<Record> rows;
     try {
-        rows = connection_.read(sql, parameters, check);
+        rows = connection_ ? connection_->read(sql, parameters, check) : readOnWorker(sql, parameters, check);
     } catch (const TableChanged&) {
         throw;
     } catch (const DossavaError& error) {
@@ -157,4 +175,15 @@ std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<
         for (Record& row : rows)
             row = shape.widened(std::move(row));
     return rows;
+}
+
+std::vector<Record> KeysetReader::readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
+                                               const DbConnection::ResultCheck& check)
+{
+    // A worker's connection lives for one batch: nothing to keep prepared.
+    PreparedStatement statement(worker_, sql);
+    statement.execute(parameters);
+    if (check)
+        check(statement);
+    return statement.fetchAll();
 }

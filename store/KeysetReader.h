@@ -19,6 +19,10 @@ class KeysetReader {
 public:
     // `columns` as the table reader reported them; they must outlive the reader.
     KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns);
+    // The same on a worker's connection of its own (WorkerTransfer).
+    KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns);
+    // The same on a worker's connection of its own (WorkerTransfer).
+    KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns);
 
     std::vector<Record> first(int count);
     std::vector<Record> last(int count);
@@ -73,8 +77,13 @@ private:
     // `tagColumns`: columns before the table's, returned as they are.
     std::vector<Record> read(const QByteArray& sql, const std::vector<SqlParameter>& parameters, ColumnFacts facts,
                              unsigned tagColumns = 0);
+    std::vector<Record> readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
+                                     const DbConnection::ResultCheck& check);
 
-    DbConnection& connection_;
+    // The program's connection, with its statements kept prepared and a
+    // lost connection replaced; or, without it, a worker's.
+    DbConnection* connection_ = nullptr;
+    st_mysql* worker_ = nullptr;
     QString tableName_;
     const std::vector<ColumnInfo>& columns_;
     KeyOrder order_;

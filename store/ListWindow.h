@@ -32,6 +32,9 @@ public:
     // ignored; empty text: every row. Takes effect with the next reset().
     void setFilter(QString text, QStringList columnNames);
     const QString& filterText() const { return filterText_; }
+    // SQL true for the rows the filter lets through, its values appended to
+    // `parameters`; empty without a filter.
+    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
 
     // Reads the rows at the start and the number of rows afresh, and with
     // them the rows around `near`, the key of a row the caller will look
@@ -63,7 +66,6 @@ public:
     int locate(const Record& key);
 
 private:
-    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
     KeysetReader reader() const;
     // Both ends of the table, with the server's estimate of its rows and,
     // for a small table, their number, all in one statement.

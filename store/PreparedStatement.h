@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DossavaError.h"
+#include "common/PieceSource.h"
 #include "store/CellValue.h"
 #include "store/MysqlHandles.h"
 #include "store/TransferObserver.h"
@@ -18,9 +19,12 @@ struct st_mysql_field;
 struct SqlParameter {
     CellValue value;
     bool binary = false;
+    // A value read in pieces as it is sent (a file), never held whole; it
+    // takes the place of `value`. Not owned.
+    PieceSource* source = nullptr;
     bool number = false;
 
-    static SqlParameter count(qint64 rows) { return {CellValue::of(QByteArray::number(rows)), false, true}; }
+    static SqlParameter count(qint64 rows) { return {CellValue::of(QByteArray::number(rows)), false, nullptr, true}; }
 };
 
 // What the server answered to a statement that writes: the rows it matched,
@@ -51,6 +55,8 @@ public:
 
     // Told about execute()s that stream values; null for none.
     void setObserver(TransferObserver* observer) { observer_ = observer; }
+    // A source that fails part-way raises its own error, and what it had sent
+    // is dropped on the server, so the statement can run again.
     void execute(const std::vector<SqlParameter>& parameters);
     // Runs a statement that writes and reads all it answered.
     WriteOutcome write(const std::vector<SqlParameter>& parameters);
@@ -84,7 +90,7 @@ private:
     DossavaError fetchError() const;
     // True when the statement failed; its error stays on the statement.
     bool sendAndExecute(const std::vector<SqlParameter>& parameters);
-    void sendLongData(unsigned index, const QByteArray& bytes, qint64& sent);
+    void sendLongData(unsigned index, PieceSource& source, qint64& sent);
 
     st_mysql* connection_;
     QByteArray sql_;

@@ -3,6 +3,7 @@
 #include "common/OpenedCopies.h"
 #include "config/ConnectionSettingsFile.h"
 #include "ui/AttachmentTransfer.h"
+#include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -117,6 +118,7 @@ void TformMenuPrincipal::createControls()
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
     documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
+    batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
