@@ -21,6 +21,7 @@ constexpr ItemName itemNames[] = {
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
     {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"},
+    {20, "distant-startup"}, {21, "distant-scale"}, {22, "distant-commands"},
 };
 
 const char* nameOf(int number)
@@ -42,7 +43,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return number >= 10 && number <= 15;
+    return (number >= 10 && number <= 15) || number == 21;
 }
 
 }

@@ -1,4 +1,4 @@
-// Items 10 to 15, on catalogues of metadata only: env.database holds
+// Items 10 to 15 and 21, on catalogues of metadata only: env.database holds
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
 // refresh and the find, each against the bare client work it cannot avoid.
@@ -225,6 +225,9 @@ int runScale(const Options& options)
         measureFind(table, raw.get(), options.reps, report);
     if (options.wants(15))
         measureList(env, raw.get(), options.reps, report);
+    if (options.wants(21))
+        measureDistantLaunch(env, 21, {env.midDatabase, env.database},
+                             {QStringLiteral("100,000"), QStringLiteral("1,000,000")}, options.reps, report);
     report.print();
     return report.exitStatus();
 }

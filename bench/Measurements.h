@@ -58,10 +58,11 @@ int probePost(const Environment& env, const Options& options, bool bare);
 void measureDownload(Run& run, DocumentTable& table, const NewDocument& document);
 int probeDownload(const Environment& env, const Options& options, bool bare);
 
-// 6, and the window launched as a child on `database`: the program's own, or Qt's form stack.
+// 6, and the window launched as a child on `database`: the program's own, or Qt's form stack;
+// through `port` when a relay stands there (0: the server's own).
 void measureStartup(Run& run);
-Contender programLaunch(const Environment& env, const QString& name, const QString& database);
-Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database);
+Contender programLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
+Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
 // What a window probe runs with: the offscreen platform and a private runtime folder.
 std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Environment& env);
 // The start-up probe on `database` with `extraArgs`, run to its end.
@@ -73,6 +74,13 @@ void measureList(const Environment& env, MYSQL* raw, int reps, Report& report);
 // 10 to 14, at catalogue scale, and the probe of refresh's peak there.
 int runScale(const Options& options);
 int probeScaleRefresh(const Environment& env);
+
+// 20 and 21: the window shown over a distant link, at the catalogue of the
+// run or at catalogue scale (env.emptyDatabase, then `databases`, named by
+// `sizes`), and 22: each command's round trips and time over it.
+void measureDistantLaunch(const Environment& env, int item, const QStringList& databases, const QStringList& sizes,
+                          int reps, Report& report);
+void measureDistantCommands(const Environment& env, int reps, Report& report);
 
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);

@@ -123,6 +123,12 @@ int runAll(const Options& options)
         measureTransferBox(run, wants(16), wants(17));
     if (wants(18) || wants(19))
         measureBatches(run, wants(18), wants(19));
+    if (wants(20))
+        measureDistantLaunch(env, 20, {env.emptyDatabase, env.database},
+                             {QStringLiteral("empty"), QStringLiteral("%1 entries").arg(run.totals.rows)}, options.reps,
+                             report);
+    if (wants(22))
+        measureDistantCommands(env, options.reps, report);
 
     report.print();
     return report.exitStatus();
