@@ -4,7 +4,7 @@
 // 20 and 21: the window shown, within the launch at 0 ms plus 5 round trips
 // and faster than Qt's form stack behind the same relay. 22: each command's
 // round trips, counted at the relay, and its time within the same command at
-// 0 ms plus one round trip.
+// 0 ms plus one round trip (and what the relay itself takes to pass it on).
 #include "bench/Measurements.h"
 #include "bench/Workload.h"
 
@@ -22,6 +22,8 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds distantOneWay{25};
 constexpr double roundTripSeconds = 2 * 0.025;
+// What the relay itself adds to a round trip, waking and passing the bytes on.
+constexpr double relayOwnSeconds = 0.005;
 // The window shown without TLS: the login, the session set up with the
 // table's description, the first window, and room for the client library's
 // own greeting and farewell.
@@ -90,7 +92,7 @@ void measureDistantLaunch(const Environment& env, int item, const QStringList& d
         const double added = medianDifference(size.distantProgram, size.nearProgram);
         report.within(label, size.distantProgram.name + QStringLiteral(" − 0 ms"), added,
                       QStringLiteral("up to %1 round trips, login and farewell included").arg(most(size.programTrips)),
-                      launchRoundTrips * roundTripSeconds);
+                      launchRoundTrips * (roundTripSeconds + relayOwnSeconds));
         if (!withQt)
             continue;
         report.time(label, size.distantProgram, &size.distantQt, 1.0);
@@ -218,7 +220,7 @@ void measureDistantCommands(const Environment& env, int reps, Report& report)
                       QStringLiteral("%1 round trip(s); %2 ms at 0 ms")
                           .arg(trips)
                           .arg(median(atZero.walls()) * 1000, 0, 'f', 1),
-                      roundTripSeconds, trips <= 1);
+                      roundTripSeconds + relayOwnSeconds, trips <= 1);
     }
 
     // A page down in the open list, paged on through the catalogue.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int idlePollMs = 20;
 constexpr size_t readBytes = 64 * 1024;
+
+// Each read goes on as soon as it is due, as on a wire: without this the
+// relay's own small sends would wait for the other end's delayed
+// acknowledgement (up to 40 ms), which the client and the server themselves
+// do not.
+void sendAtOnce(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 sockaddr_in loopback(quint16 port)
 {
@@ -123,6 +134,8 @@ void DelayRelay::relay(int client)
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in address = loopback(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    sendAtOnce(server);
+    sendAtOnce(client);
     Direction toServer{client, server, {}};
     Direction toClient{server, client, {}};
     // Set once the client has been handed bytes of the server's: what it
