@@ -6,6 +6,8 @@
 #include "store/StoreErrors.h"
 #include "store/WorkerTransfer.h"
 
+#include <mysql.h>
+
 #include <algorithm>
 
 namespace {
@@ -82,27 +84,46 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
 }
 
 StoredValueReader::StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns,
-                                     int column)
-    : order_(columns)
+                                     int column, qint64 pieceBytes)
+    : worker_(worker), pieceBytes_(pieceBytes), order_(columns)
 {
+    // The snapshot is only kept at this level; the server's default may be another.
+    for (const char* sql : {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                            "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"})
+        if (mysql_query(worker, sql))
+            throw StoreErrors::sqlError(worker);
     std::vector<SqlParameter> unused;
     Record anyKey(size_t(std::count_if(columns.begin(), columns.end(), [](const ColumnInfo& c) { return c.isPrimaryKey; })));
+    // Positions count bytes whatever the column's type.
     statement_ = std::make_unique<PreparedStatement>(
-        worker, "SELECT " + quotedIdentifier(columns[size_t(column)].name) + " FROM " + quotedIdentifier(tableName) +
-                    " WHERE " + order_.comparison("=", anyKey, unused));
+        worker, "SELECT SUBSTRING(CAST(" + quotedIdentifier(columns[size_t(column)].name) + " AS BINARY), ?, " +
+                    QByteArray::number(pieceBytes) + ") FROM " + quotedIdentifier(tableName) + " WHERE " +
+                    order_.comparison("=", anyKey, unused));
 }
 
-StoredValueReader::~StoredValueReader() = default;
+StoredValueReader::~StoredValueReader()
+{
+    statement_.reset();
+    // Nothing was written: ending it cannot lose anything, and a connection
+    // already lost ends it by itself.
+    mysql_query(worker_, "COMMIT");
+}
 
 qint64 StoredValueReader::read(const Record& key, const std::function<void(const char*, qsizetype)>& take)
 {
-    std::vector<SqlParameter> parameters;
-    order_.comparison("=", key, parameters);
-    statement_->execute(parameters);
     qint64 received = 0;
-    const auto counted = [&](const char* bytes, qsizetype length) {
-        received += length;
-        take(bytes, length);
-    };
-    return statement_->streamFirstValue(downloadPiece, counted) ? received : -1;
+    for (qint64 piece = pieceBytes_; piece == pieceBytes_;) {
+        std::vector<SqlParameter> parameters{{CellValue::of(QByteArray::number(received + 1)), false}};
+        order_.comparison("=", key, parameters);
+        statement_->execute(parameters);
+        piece = 0;
+        const auto counted = [&](const char* bytes, qsizetype length) {
+            piece += length;
+            take(bytes, length);
+        };
+        if (!statement_->streamFirstValue(downloadPiece, counted))
+            return -1;
+        received += piece;
+    }
+    return received;
 }

@@ -45,11 +45,23 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
 // On a worker's connection, one value of many rows found by primary key, each
 // handed on in pieces as it arrives and never held whole: the files of a
 // batch. One prepared statement serves every row.
+//
+// The connection's network buffer holds a whole row, so a value is read
+// `pieceBytes` at a time, a statement each: however large the files, the
+// batch holds one piece. The reader keeps one consistent snapshot from its
+// making to its end, so the pieces of a value are of one version of it: the
+// batch reads the catalogue as it stood when the batch began.
 class StoredValueReader {
 public:
+    static constexpr qint64 defaultPieceBytes = 8 * 1024 * 1024;
+
     // `columns` of the table, its key among them; they must outlive the reader.
-    StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns, int column);
+    StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns, int column,
+                      qint64 pieceBytes = defaultPieceBytes);
+    // Ends the snapshot.
     ~StoredValueReader();
+    StoredValueReader(const StoredValueReader&) = delete;
+    StoredValueReader& operator=(const StoredValueReader&) = delete;
 
     // The value of the row with primary key `key` (values as KeyOrder gives
     // them) handed to `take`; returns its bytes (0 for none), or -1 when
@@ -57,6 +69,8 @@ public:
     qint64 read(const Record& key, const std::function<void(const char*, qsizetype)>& take);
 
 private:
+    st_mysql* worker_;
+    qint64 pieceBytes_;
     KeyOrder order_;
     std::unique_ptr<PreparedStatement> statement_;
 };

@@ -2,7 +2,6 @@
 
 #include "common/ChosenFiles.h"
 #include "common/FileInPieces.h"
-#include "common/UserCancelled.h"
 #include "store/DocumentTable.h"
 #include "store/NewDocuments.h"
 #include "store/StoreErrors.h"
@@ -52,7 +51,7 @@ BatchOutcome addDocuments(DbConnection& connection, DocumentTable& table, const 
     // The first file not yet stored or left out.
     qsizetype next = 0;
     const auto leaveOut = [&](const QString& reason) { outcome.leftOut.push_back({files[next++], reason}); };
-    try {
+    runBatch(outcome, [&] {
         WorkerTransfer transfer(connection, TransferDirection::ToServer, totalSize(files), observer, int(files.size()));
         transfer.run([&](st_mysql* worker, WorkerTransfer& self) {
             SentBytes sent(self);
@@ -82,12 +81,7 @@ BatchOutcome addDocuments(DbConnection& connection, DocumentTable& table, const 
                 });
             }
         });
-    } catch (const UserCancelled&) {
-        outcome.end = BatchOutcome::End::Cancelled;
-    } catch (const DossavaError& error) {
-        outcome.end = BatchOutcome::End::Failed;
-        outcome.failure = error.userMessage();
-    }
+    });
     // The file under way when it stopped, then those never tried.
     if (next < files.size() && outcome.end != BatchOutcome::End::Finished)
         leaveOut(outcome.end == BatchOutcome::End::Failed ? outcome.failure : UiTexts::cancelledBeforeStored());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/DossavaError.h"
+#include "common/UserCancelled.h"
+
 #include <QString>
 
 #include <vector>
@@ -21,3 +24,18 @@ struct BatchOutcome {
     // With End::Failed: what stopped it.
     QString failure;
 };
+
+// Runs a batch's `work`, and records how it ended: a cancel stops it where
+// it is, an error is what the summary says stopped it.
+template <typename Work>
+void runBatch(BatchOutcome& outcome, Work&& work)
+{
+    try {
+        work();
+    } catch (const UserCancelled&) {
+        outcome.end = BatchOutcome::End::Cancelled;
+    } catch (const DossavaError& error) {
+        outcome.end = BatchOutcome::End::Failed;
+        outcome.failure = error.userMessage();
+    }
+}

@@ -63,7 +63,7 @@ BatchOutcome downloadFiles(DbConnection& connection, DocumentTable& table, const
     const std::vector<ColumnInfo> tableColumns = table.columns();
     const int content = table.tTablaficherocontenido.columnIndex();
     const QDir target(folder);
-    try {
+    runBatch(outcome, [&] {
         connection.ensureAlive();
         WorkerTransfer transfer(connection, TransferDirection::FromServer, 0, observer, 0);
         transfer.run([&](st_mysql* worker, WorkerTransfer& self) {
@@ -115,11 +115,6 @@ BatchOutcome downloadFiles(DbConnection& connection, DocumentTable& table, const
                 }
             }
         });
-    } catch (const UserCancelled&) {
-        outcome.end = BatchOutcome::End::Cancelled;
-    } catch (const DossavaError& error) {
-        outcome.end = BatchOutcome::End::Failed;
-        outcome.failure = error.userMessage();
-    }
+    });
     return outcome;
 }

@@ -2,7 +2,6 @@
 
 #include "common/CsvText.h"
 #include "common/StreamedFile.h"
-#include "common/UserCancelled.h"
 #include "store/DocumentTable.h"
 #include "store/KeyWindowScan.h"
 #include "store/WorkerTransfer.h"
@@ -31,7 +30,7 @@ BatchOutcome exportList(DbConnection& connection, DocumentTable& table, const En
         if (column.isPrimaryKey)
             columns.push_back(column);
     const ShownDateTime dates{QLocale()};
-    try {
+    runBatch(outcome, [&] {
         connection.ensureAlive();
         WorkerTransfer transfer(connection, TransferDirection::FromServer, 0, observer, expectedRows);
         transfer.run([&](st_mysql* worker, WorkerTransfer& self) {
@@ -62,11 +61,6 @@ BatchOutcome exportList(DbConnection& connection, DocumentTable& table, const En
                 outcome.done = written;
             });
         });
-    } catch (const UserCancelled&) {
-        outcome.end = BatchOutcome::End::Cancelled;
-    } catch (const DossavaError& error) {
-        outcome.end = BatchOutcome::End::Failed;
-        outcome.failure = error.userMessage();
-    }
+    });
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include "TableOperations.h"
 
 #include "store/DocumentTable.h"
+#include "store/StoredValue.h"
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
@@ -49,6 +50,9 @@ private slots:
     void hostileTextIsStoredVerbatim();
     void unshownLargeObjectsStayOnServer_data();
     void unshownLargeObjectsStayOnServer();
+    void batchReadsValuesWholeInPieces_data();
+    void batchReadsValuesWholeInPieces();
+    void batchReadsOneVersionOfAValue();
 };
 
 namespace {
@@ -899,3 +903,65 @@ void tst_Storing::unshownLargeObjectsStayOnServer()
 
 QTEST_GUILESS_MAIN(tst_Storing)
 #include "tst_storing.moc"
+
+namespace {
+
+constexpr qint64 testPieceBytes = 1000;
+
+// A batch's reader on the fixture's connection, in pieces of testPieceBytes.
+StoredValueReader batchReader(Fixture& fixture)
+{
+    return StoredValueReader(fixture.connection.handle(), fixture.table.tableName(), fixture.table.columns(),
+                             fixture.table.tTablaficherocontenido.columnIndex(), testPieceBytes);
+}
+
+Record keyOf(const QByteArray& codigo)
+{
+    return {CellValue::of(codigo)};
+}
+
+}
+
+void tst_Storing::batchReadsValuesWholeInPieces_data()
+{
+    QTest::addColumn<int>("size");
+    // Either side of one and two pieces: a value that fills its last piece
+    // exactly needs one more, empty, to know it has ended.
+    for (const int size : {1, 999, 1000, 1001, 2000, 2503})
+        QTest::addRow("%d bytes", size) << size;
+}
+
+void tst_Storing::batchReadsValuesWholeInPieces()
+{
+    QFETCH(int, size);
+    Fixture fixture(0);
+    const QByteArray content = pseudoRandomBytes(size, quint32(size));
+    fixture.database.exec("INSERT INTO documentos (codigo, ficherocontenido) VALUES (7, 0x" + content.toHex() +
+                          "), (8, NULL)");
+    StoredValueReader reader = batchReader(fixture);
+    QByteArray received;
+    const auto append = [&](const char* bytes, qsizetype length) { received.append(bytes, length); };
+    QCOMPARE(reader.read(keyOf("7"), append), qint64(size));
+    QCOMPARE(sha256Hex(received), sha256Hex(content));
+    received.clear();
+    QCOMPARE(reader.read(keyOf("8"), append), qint64(0));
+    QCOMPARE(reader.read(keyOf("9"), append), qint64(-1));
+    QVERIFY(received.isEmpty());
+}
+
+void tst_Storing::batchReadsOneVersionOfAValue()
+{
+    Fixture fixture(0);
+    const QByteArray before = pseudoRandomBytes(2500, 1);
+    fixture.database.exec("INSERT INTO documentos (codigo, ficherocontenido) VALUES (7, 0x" + before.toHex() + ")");
+    StoredValueReader reader = batchReader(fixture);
+    // Another user stores a new file while the first piece is on its way.
+    QByteArray received;
+    const qint64 size = reader.read(keyOf("7"), [&](const char* bytes, qsizetype length) {
+        if (received.isEmpty())
+            fixture.database.exec("UPDATE documentos SET ficherocontenido = REPEAT('n', 3000) WHERE codigo = 7");
+        received.append(bytes, length);
+    });
+    QCOMPARE(size, qint64(before.size()));
+    QCOMPARE(sha256Hex(received), sha256Hex(before));
+}

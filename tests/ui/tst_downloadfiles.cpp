@@ -235,7 +235,7 @@ void tst_DownloadFiles::selectAllReadsByKeyWindows()
             ++counts;
         else if (statement.contains("ORDER BY") && statement.contains(" LIMIT 100"))
             ++windows;
-        else if (statement.startsWith("SELECT `ficherocontenido`") && statement.contains("WHERE (`codigo`) = ("))
+        else if (statement.startsWith("SELECT SUBSTRING(CAST(`ficherocontenido`") && statement.contains("WHERE (`codigo`) = ("))
             ++fileReads;
         else
             QFAIL(statement.constData());
