@@ -22,19 +22,6 @@ KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std
 {
 }
 
-KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : worker_(worker), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
-{
-}
-
-st_mysql* KeysetReader::handle()
-{
-    if (!connection_)
-        return worker_;
-    connection_->ensureAlive();
-    return connection_->handle();
-}
-
 void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
 {
     condition_ = std::move(condition);

@@ -21,8 +21,6 @@ public:
     KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns);
     // The same on a worker's connection of its own (WorkerTransfer).
     KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns);
-    // The same on a worker's connection of its own (WorkerTransfer).
-    KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns);
 
     std::vector<Record> first(int count);
     std::vector<Record> last(int count);
