@@ -3,6 +3,7 @@
 #include "ui/BesideWindow.h"
 #include "ui/DbDateEdit.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,6 +56,8 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     auto* label = new QLabel(QStringLiteral("&Filtrar:"), this);
     label->setObjectName(QStringLiteral("filterLabel"));
     label->setBuddy(filterBox);
+    contentCheck = new QCheckBox(QStringLiteral("También en el &contenido"), this);
+    contentCheck->setObjectName(QStringLiteral("contentCheck"));
 
     table = new ListView(this);
     table->setObjectName(QStringLiteral("documentList"));
@@ -76,6 +79,7 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(label);
     filterRow->addWidget(filterBox);
+    filterRow->addWidget(contentCheck);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
     layout->addWidget(table);
@@ -86,6 +90,10 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     connect(filterPause_, &QTimer::timeout, this, &DocumentListBox::filterChanged);
     connect(filterBox, &QLineEdit::textChanged, filterPause_, qOverload<>(&QTimer::start));
     connect(filterBox, &QLineEdit::returnPressed, this, [this] {
+        filterPause_->stop();
+        emit filterChanged();
+    });
+    connect(contentCheck, &QCheckBox::toggled, this, [this] {
         filterPause_->stop();
         emit filterChanged();
     });

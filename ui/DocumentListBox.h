@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QTableView;
 class QTimer;
@@ -23,10 +24,13 @@ public:
     std::pair<int, int> shownRows() const;
 
     QLineEdit* filterBox = nullptr;
+    // "También en el contenido": the filter looks in the files' text too.
+    QCheckBox* contentCheck = nullptr;
     QTableView* table = nullptr;
 
 signals:
-    // The filter text changed and the typing paused, or Enter was pressed in it.
+    // The filter text changed and the typing paused, or Enter was pressed in
+    // it, or the content check box was toggled.
     void filterChanged();
 
 protected:

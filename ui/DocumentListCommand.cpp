@@ -3,11 +3,13 @@
 #include "store/DocumentTable.h"
 #include "store/KeyOrder.h"
 #include "store/ListWindow.h"
+#include "ui/ContentSearchOption.h"
 #include "ui/DocumentListBox.h"
 #include "ui/DocumentListModel.h"
 #include "ui/EventGuard.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -20,8 +22,9 @@ constexpr int listWindowRows = 100;
 }
 
 DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
-                                         EventGuard& guard)
-    : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), box_(new DocumentListBox(window)),
+                                         EventGuard& guard, ContentSearchOption& content)
+    : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), content_(content),
+      box_(new DocumentListBox(window)),
       model_(new DocumentListModel(this))
 {
     auto* open = new QAction(QStringLiteral("Lista de documentos"), window);
@@ -50,8 +53,11 @@ DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connecti
 void DocumentListCommand::openList()
 {
     // Read afresh on every opening: the list does not follow the form while closed.
-    if (!isShown())
+    if (!isShown()) {
+        content_.refresh();
+        content_.showOn(*box_->contentCheck);
         readAgain();
+    }
     box_->open();
     followForm();
 }
@@ -84,7 +90,7 @@ bool DocumentListCommand::prepareWindow()
             columns.push_back(column);
     auto window = std::make_unique<ListWindow>(connection_, table_.tableName(), std::move(columns),
                                                listWindowRows);
-    window->setFilter(box_->filterText(), filteredColumns());
+    window->setFilter(box_->filterText(), filteredColumns(), contentWordLength());
     window->reset();
     model_->setWindow(std::move(window));
     return true;
@@ -95,6 +101,12 @@ QStringList DocumentListCommand::filteredColumns() const
     // Where Buscar looks: the name, the remarks and the path.
     return {table_.tTablaficherodescripcion.fieldName(), table_.tTablaobservacion.fieldName(),
             table_.tTablaficherorutafisica.fieldName()};
+}
+
+std::optional<int> DocumentListCommand::contentWordLength() const
+{
+    const std::optional<ContentSearch> search = content_.searchFor(box_->filterText(), *box_->contentCheck);
+    return search ? content_.wordLength() : std::nullopt;
 }
 
 void DocumentListCommand::readShownRows()
@@ -109,7 +121,7 @@ void DocumentListCommand::applyFilter()
     guard_.run([this] {
         const QScopedValueRollback quiet(following_, true);
         if (!prepareWindow())
-            model_->setFilter(box_->filterText(), filteredColumns());
+            model_->setFilter(box_->filterText(), filteredColumns(), contentWordLength());
     });
     followForm();
 }

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
+class ContentSearchOption;
 class DbConnection;
 class DocumentListBox;
 class DocumentListModel;
@@ -24,7 +27,8 @@ class DocumentListCommand : public QObject {
     Q_OBJECT
 
 public:
-    DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard);
+    DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard,
+                        ContentSearchOption& content);
 
     DocumentListBox* box() const { return box_; }
     DocumentListModel* model() const { return model_; }
@@ -46,11 +50,14 @@ private:
     Record currentKey() const;
 
     QStringList filteredColumns() const;
+    // The shortest word of the files' text index, when the filter searches it.
+    std::optional<int> contentWordLength() const;
 
     QWidget* window_;
     DbConnection& connection_;
     DocumentTable& table_;
     EventGuard& guard_;
+    ContentSearchOption& content_;
     DocumentListBox* box_;
     DocumentListModel* model_;
     // Set while the list moves its selection after the form: no move back.

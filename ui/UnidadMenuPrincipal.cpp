@@ -2,6 +2,7 @@
 
 #include "common/OpenedCopies.h"
 #include "config/ConnectionSettingsFile.h"
+#include "config/ContentSettingsFile.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -51,6 +52,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
     tTabla.setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
+    connect(&tTabla, &RecordTable::rowStored, this, &TformMenuPrincipal::indexStoredFile);
     dbConexion.setTransferObserver(&postProgress);
     OpenedCopies::removeWrittenBefore(QDateTime::currentDateTime().addDays(-openedCopyDays));
     guard_.run([this] { FormCreate(); });
@@ -115,8 +117,8 @@ void TformMenuPrincipal::createControls()
     connect(open, &QShortcut::activated, openAttachmentButton_, &QPushButton::animateClick);
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
-    findCommand = new FindCommand(this, tTabla, guard_);
-    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
+    findCommand = new FindCommand(this, tTabla, guard_, contentSearch);
+    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_, contentSearch);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
@@ -175,6 +177,23 @@ void TformMenuPrincipal::FormCreate()
     readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
+    startIndexer(ExtractorRun::besideApplication(readOcrSetting(settingsFile_)));
+}
+
+void TformMenuPrincipal::startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing)
+{
+    delete indexer;
+    indexer = new BackgroundIndexer(dbConexion.settings(), options, timing, this);
+    indexer->start();
+}
+
+void TformMenuPrincipal::indexStoredFile(const Record& key, const std::vector<int>& columns)
+{
+    // The text of a file stored here is read at once, after the store.
+    const int file = tTabla.tTablaficherocontenido.columnIndex();
+    if (indexer && key.size() == 1 && !key.front().isNull &&
+        std::find(columns.begin(), columns.end(), file) != columns.end())
+        indexer->indexSoon(key.front().bytes.toLongLong());
 }
 
 void TformMenuPrincipal::Button3Click()

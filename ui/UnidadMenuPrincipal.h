@@ -3,7 +3,9 @@
 #include "store/DataSource.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
+#include "index/BackgroundIndexer.h"
 #include "ui/AttachmentCommands.h"
+#include "ui/ContentSearchOption.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 #include "ui/PostProgressBox.h"
@@ -38,6 +40,8 @@ public:
     DataSource dtTabla{tTabla};
     // Shown while a large attachment is being stored.
     PostProgressBox postProgress{this};
+    // Whether Buscar and Filtrar may also search the files' text.
+    ContentSearchOption contentSearch{dbConexion, tTabla};
 
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
@@ -45,6 +49,11 @@ public:
     DocumentListCommand* documentList = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
+    // Reads the files' text into the text table, in the background.
+    BackgroundIndexer* indexer = nullptr;
+    // Starts the indexer anew with these options; FormCreate starts it with
+    // the extractor beside the program and the "OCR" setting.
+    void startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing = {});
 
     // The controls; their object names are the component names the rest of
     // the program, the tests and screen readers know them by.
@@ -82,6 +91,7 @@ private:
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     bool mayOverwrite(const QStringList& fieldNames);
+    void indexStoredFile(const Record& key, const std::vector<int>& columns);
 
     DbNavigator* navigator_ = nullptr;                  // DBNavigator1
     QLabel* nameLabel_ = nullptr;                       // Label1
