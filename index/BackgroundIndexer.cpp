@@ -128,7 +128,6 @@ void BackgroundIndexer::indexSoon(qint64 entry)
         shared_->woken = true;
     }
     shared_->wake.notify_all();
-    start();
 }
 
 void BackgroundIndexer::run(std::shared_ptr<Shared> shared)

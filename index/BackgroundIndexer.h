@@ -18,8 +18,8 @@ class BackgroundIndexer : public QObject {
 
 public:
     struct Timing {
-        // From start() to the first look: the window's start-up comes first.
-        std::chrono::milliseconds firstLook{30000};
+        // From start() to the first look.
+        std::chrono::milliseconds firstLook{0};
         // Between looks when nothing waits, or after an error.
         std::chrono::milliseconds idleLook{60000};
         // Between looks on a catalogue without the text table.
@@ -34,7 +34,8 @@ public:
     ~BackgroundIndexer() override;
 
     void start();
-    // The file of entry `entry` was stored here: it is read before the others, now.
+    // The file of entry `entry` was stored here: it is read before the
+    // others, at once once started.
     void indexSoon(qint64 entry);
 
 signals:

@@ -25,6 +25,8 @@ void ContentSearchOption::refresh()
     } catch (const DossavaError&) {
         // The search itself will say what is wrong with the server.
     }
+    if (wordLength_ && whenAvailable_)
+        whenAvailable_();
 }
 
 std::optional<ContentSearch> ContentSearchOption::searchFor(const QString& text, const QCheckBox& box) const

@@ -2,6 +2,7 @@
 
 #include "store/ContentSearch.h"
 
+#include <functional>
 #include <optional>
 
 class DbConnection;
@@ -19,6 +20,8 @@ public:
     // Asks the server again unless the text table was found already. A
     // server that cannot be asked leaves the option off, with no message.
     void refresh();
+    // Runs once, when a refresh first finds the text table.
+    void setWhenAvailable(std::function<void()> found) { whenAvailable_ = std::move(found); }
     // The shortest word the text index holds; nothing while the option is off.
     std::optional<int> wordLength() const { return wordLength_; }
     // The search of `text` in the files, when the check box asks for it and
@@ -33,4 +36,5 @@ private:
     DbConnection& connection_;
     RecordTable& table_;
     std::optional<int> wordLength_;
+    std::function<void()> whenAvailable_;
 };

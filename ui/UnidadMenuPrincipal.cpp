@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +28,10 @@ constexpr int navigatorHeight = 25;
 // Long enough to read an attachment at leisure, short enough that the copies
 // do not pile up.
 constexpr int openedCopyDays = 7;
+// When to look whether the catalogue has the text table: after start-up,
+// and again now and then while it has none.
+constexpr std::chrono::seconds firstTextTableLook{30};
+constexpr std::chrono::minutes laterTextTableLooks{10};
 
 }
 
@@ -177,7 +182,24 @@ void TformMenuPrincipal::FormCreate()
     readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
-    startIndexer(ExtractorRun::besideApplication(readOcrSetting(settingsFile_)));
+    indexerOptions_ = ExtractorRun::besideApplication(readOcrSetting(settingsFile_));
+    // The window's own connection asks, so that a catalogue without the text
+    // table never sees a second connection for it.
+    contentSearch.setWhenAvailable([this] {
+        if (!indexer)
+            startIndexer(indexerOptions_);
+    });
+    textTableLook_ = new QTimer(this);
+    textTableLook_->setSingleShot(true);
+    connect(textTableLook_, &QTimer::timeout, this, &TformMenuPrincipal::lookForTextTable);
+    textTableLook_->start(firstTextTableLook);
+}
+
+void TformMenuPrincipal::lookForTextTable()
+{
+    contentSearch.refresh();
+    if (!contentSearch.wordLength())
+        textTableLook_->start(laterTextTableLooks);
 }
 
 void TformMenuPrincipal::startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing)

@@ -21,6 +21,7 @@ class DocumentListCommand;
 class FindCommand;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 // The program's one window: it owns the connection, the table and every
 // control, and shows one document at a time.
@@ -49,10 +50,13 @@ public:
     DocumentListCommand* documentList = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
-    // Reads the files' text into the text table, in the background.
+    // Reads the files' text into the text table, in the background; none
+    // until the catalogue is known to have that table.
     BackgroundIndexer* indexer = nullptr;
-    // Starts the indexer anew with these options; FormCreate starts it with
-    // the extractor beside the program and the "OCR" setting.
+    // Starts the indexer anew with these options. The window starts it with
+    // the extractor beside the program and the "OCR" setting once a look at
+    // the catalogue (half a minute after start-up, then every ten minutes,
+    // or when Buscar or the list opens) finds the text table.
     void startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing = {});
 
     // The controls; their object names are the component names the rest of
@@ -92,6 +96,7 @@ private:
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     bool mayOverwrite(const QStringList& fieldNames);
     void indexStoredFile(const Record& key, const std::vector<int>& columns);
+    void lookForTextTable();
 
     DbNavigator* navigator_ = nullptr;                  // DBNavigator1
     QLabel* nameLabel_ = nullptr;                       // Label1
@@ -108,4 +113,6 @@ private:
     ModalDialogs& dialogs_;
     EventGuard guard_;
     QString settingsFile_;
+    ExtractorRun::Options indexerOptions_;
+    QTimer* textTableLook_ = nullptr;
 };

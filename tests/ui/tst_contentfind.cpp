@@ -118,7 +118,7 @@ void tst_ContentFind::checkBoxesAreLabelledAndReachable()
 void tst_ContentFind::withoutTheTableTheOptionIsOffAndSaysWhy()
 {
     ContentWindow fixture(false);
-    for (const QString where : {QStringLiteral("Buscar"), QStringLiteral("Filtrar")}) {
+    for (const QString& where : {QStringLiteral("Buscar"), QStringLiteral("Filtrar")}) {
         QCheckBox* check = checkBoxOf(fixture, where);
         QVERIFY2(!check->isEnabled(), qPrintable(where));
         QVERIFY(check->toolTip().contains(QStringLiteral("scripts/texto.sql")));
