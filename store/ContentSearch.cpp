@@ -12,7 +12,7 @@ constexpr int longestIndexedWord = 84;
 // Enough for any search a person types; bounds the statement.
 constexpr int mostWords = 32;
 // Characters of text shown before the first word found, and in all.
-constexpr int snippetLead = 60;
+constexpr int snippetLead = 24;
 constexpr int snippetLength = 200;
 
 bool isWordCharacter(QChar c)

@@ -43,6 +43,7 @@ void ContentSearchOption::showOn(QCheckBox& box) const
     const QString why = on ? UiTexts::contentSearchHelp()
                            : tableHasEntryKey() || !table_.isOpen() ? UiTexts::contentSearchWithoutTable()
                                                                     : UiTexts::contentSearchWithoutKey();
-    box.setToolTip(why);
+    // Rich text wraps to a width that fits beside the box.
+    box.setToolTip(QStringLiteral("<p>%1</p>").arg(why.toHtmlEscaped()));
     box.setAccessibleDescription(why);
 }

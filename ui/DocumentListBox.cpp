@@ -75,6 +75,11 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setHighlightSections(false);
+    // The list gains or loses its "Contenido" column with the filter.
+    connect(table->horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this](int before, int now) {
+        if (placed_ && before > 0 && now > 0)
+            fitColumns();
+    });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(label);
@@ -123,7 +128,14 @@ void DocumentListBox::fitColumns()
     // Not shown yet: the view's width is the box's less its margins and the scroll bar.
     const int rest = width() - 2 * layout()->contentsMargins().left() -
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * table->frameWidth() - dateWidth;
-    table->setColumnWidth(0, rest / 2);
+    if (table->horizontalHeader()->count() > 3) {
+        // "Contenido", last, takes half of that room: the text around the
+        // word found says more than a name or a file name cut short.
+        table->setColumnWidth(0, rest * 3 / 10);
+        table->setColumnWidth(2, rest / 5);
+    } else {
+        table->setColumnWidth(0, rest / 2);
+    }
     table->setColumnWidth(1, dateWidth);
 }
 

@@ -162,18 +162,20 @@ void tst_ContentSearch::snippetShowsTheFirstWordFound_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    const QString fromTheStart = QStringLiteral(
-        "Contrato de ARRENDAMIENTO entre las partes que suscriben, celebrado en la ciudad en la fecha indicada, por "
-        "el que se cede el uso del garaje situado en la calle Mayor. La acción número 5 queda…");
-    QTest::newRow("at the start") << "contrato" << fromTheStart;
+    QTest::newRow("at the start")
+        << "contrato"
+        << QStringLiteral("Contrato de ARRENDAMIENTO entre las partes que suscriben, celebrado en la ciudad en la "
+                          "fecha indicada, por el que se cede el uso del garaje situado en la calle Mayor. La acción "
+                          "número 5 queda…");
     QTest::newRow("further on, cut at whole words")
-        << "garaje"
-        << QStringLiteral("…en la fecha indicada, por el que se cede el uso del garaje situado en la calle Mayor. "
-                          "La acción número 5 queda incluida.");
-    QTest::newRow("accents ignored")
-        << "ACCION"
-        << QStringLiteral("…se cede el uso del garaje situado en la calle Mayor. La acción número 5 queda incluida.");
-    QTest::newRow("the first of the words") << "mayor partes" << fromTheStart;
+        << "garaje" << QStringLiteral("…se cede el uso del garaje situado en la calle Mayor. La acción número 5 queda "
+                                      "incluida.");
+    QTest::newRow("accents ignored") << "ACCION"
+                                     << QStringLiteral("…en la calle Mayor. La acción número 5 queda incluida.");
+    QTest::newRow("the first of the words")
+        << "mayor partes"
+        << QStringLiteral("…entre las partes que suscriben, celebrado en la ciudad en la fecha indicada, por el que se "
+                          "cede el uso del garaje situado en la calle Mayor. La acción número 5 queda incluida.");
     QTest::newRow("found in the fields only") << "local" << QString();
 }
 

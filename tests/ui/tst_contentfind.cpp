@@ -122,7 +122,7 @@ void tst_ContentFind::withoutTheTableTheOptionIsOffAndSaysWhy()
         QCheckBox* check = checkBoxOf(fixture, where);
         QVERIFY2(!check->isEnabled(), qPrintable(where));
         QVERIFY(check->toolTip().contains(QStringLiteral("scripts/texto.sql")));
-        QCOMPARE(check->accessibleDescription(), check->toolTip());
+        QVERIFY(check->accessibleDescription().contains(QStringLiteral("scripts/texto.sql")));
     }
     // Everything else as before: the fields are searched, the list has its three columns.
     fixture.filterWith(QStringLiteral("documento 3"));
