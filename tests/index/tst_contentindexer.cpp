@@ -80,6 +80,18 @@ struct IndexFixture {
     TestDatabase database;
 };
 
+// One copy's hold on the text table, as the indexer has it.
+struct Copy {
+    Copy(const ConnectionSettings& settings, const QString& owner)
+    {
+        connection.settings() = settings;
+        connection.open();
+        table = std::make_unique<TextTable>(connection, owner);
+    }
+    DbConnection connection;
+    std::unique_ptr<TextTable> table;
+};
+
 struct Indexer {
     Indexer(const ConnectionSettings& settings, const ExtractorRun::Options& options, const QString& owner)
     {
@@ -204,14 +216,10 @@ void tst_ContentIndexer::claimOfAnotherCopyIsLeftAlone()
 {
     IndexFixture fixture;
     const qint64 entry = fixture.store("nota.txt", "texto");
-    DbConnection first;
-    first.settings() = fixture.settings();
-    first.open();
-    TextTable copyA(first, QStringLiteral("A"));
-    DbConnection second;
-    second.settings() = fixture.settings();
-    second.open();
-    TextTable copyB(second, QStringLiteral("B"));
+    Copy a(fixture.settings(), QStringLiteral("A"));
+    Copy b(fixture.settings(), QStringLiteral("B"));
+    TextTable& copyA = *a.table;
+    TextTable& copyB = *b.table;
 
     const auto claimA = copyA.claim(false, 600);
     QVERIFY(claimA);
@@ -237,10 +245,8 @@ void tst_ContentIndexer::textOfAFileChangedWhileReadIsNotStored()
 {
     IndexFixture fixture;
     const qint64 entry = fixture.store("nota.txt", "primera versión");
-    DbConnection connection;
-    connection.settings() = fixture.settings();
-    connection.open();
-    TextTable table(connection, QStringLiteral("A"));
+    Copy copy(fixture.settings(), QStringLiteral("A"));
+    TextTable& table = *copy.table;
     const auto claim = table.claim(false, 600);
     QVERIFY(claim);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'segunda versión' WHERE codigo = " +

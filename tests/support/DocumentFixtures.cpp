@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <functional>
+
 namespace {
 
 QImage pictureOf(const QString& text)
@@ -24,41 +26,40 @@ QImage pictureOf(const QString& text)
     return image;
 }
 
+// An A4 PDF at 300 dpi, its pages drawn by `draw`.
+QByteArray pdfDrawnBy(const std::function<void(QPdfWriter&, QPainter&)>& draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    draw(writer, painter);
+    painter.end();
+    return bytes;
+}
+
 }
 
 namespace DocumentFixtures {
 
 QByteArray pdf(const QStringList& pages)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    QPainter painter(&writer);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(QRect(200, 200, 2000, 3000), Qt::TextWordWrap, pages[i]);
-    }
-    painter.end();
-    return bytes;
+    return pdfDrawnBy([&pages](QPdfWriter& writer, QPainter& painter) {
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.drawText(QRect(200, 200, 2000, 3000), Qt::TextWordWrap, pages[i]);
+        }
+    });
 }
 
 QByteArray scannedPdf(const QString& text)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    QPainter painter(&writer);
-    painter.drawImage(QPoint(100, 300), pictureOf(text));
-    painter.end();
-    return bytes;
+    return pdfDrawnBy([&text](QPdfWriter&, QPainter& painter) { painter.drawImage(QPoint(100, 300), pictureOf(text)); });
 }
 
 QByteArray png(const QString& text)
