@@ -1,6 +1,7 @@
 // Item 19: the text of 200 PDFs, each read by a process of its own:
 // dossava-texto as the indexer starts it (with its sandbox and the process
-// start) against Poppler's own pdftotext, both writing to a pipe.
+// start) against Poppler's own pdftotext, both writing to a pipe; and, for
+// the record, how long OCR takes over a scanned page.
 #include "bench/TextMeasurements.h"
 
 #include "index/ExtractorRun.h"
@@ -53,11 +54,23 @@ void measureExtraction(const TextEnvironment& text, int reps, Report& report)
                           sample.cpu = childCpu;
                           return sample;
                       }};
-    alternate({&ours, &poppler}, reps, QStringLiteral("extraction"), true);
+    // OCR has no reference here: how long a page takes is what it says.
+    const QString page = QDir(text.pdfFolder).filePath(QStringLiteral("pagina-escaneada.png"));
+    Contender ocr{QStringLiteral("dossava-texto --ocr, one A4 page scanned at 300 dpi"), [&page, &text] {
+                      const std::atomic<bool> stop{false};
+                      const Stopwatch watch;
+                      const auto outcome = ExtractorRun::run({text.extractor, true, 1800}, page,
+                                                             QStringLiteral("pagina.png"), stop);
+                      if (!outcome || outcome->result != ExtractorRun::Result::Text)
+                          fail(QStringLiteral("OCR read nothing: %1").arg(outcome ? outcome->detail : QString()));
+                      return watch.stop();
+                  }};
+    alternate({&ours, &poppler, &ocr}, reps, QStringLiteral("extraction"), true);
     say(QStringLiteral("extraction: %1 PDFs, %2 bytes of text").arg(pdfs.size()).arg(characters));
     const QString item = itemLabel(19, QStringLiteral("Text of %1 PDFs, process start included").arg(pdfs.size()));
     report.time(item, ours, &poppler, 1.2);
     report.time(item, poppler, nullptr, std::nullopt);
+    report.time(itemLabel(19, QStringLiteral("OCR (Tesseract, Spanish and English)")), ocr, nullptr, std::nullopt);
 }
 
 }

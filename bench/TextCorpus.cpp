@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -101,6 +102,26 @@ QByteArray officePdf(int seed, int pages)
             }
     }
     painter.end();
+    return bytes;
+}
+
+QByteArray scannedPage()
+{
+    QImage page(2480, 3508, QImage::Format_Grayscale8);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(46);
+    painter.setFont(font);
+    painter.drawText(QRect(240, 240, 2000, 3000), Qt::TextWordWrap, QString::fromUtf8(proseFor(7, 3000)));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
     return bytes;
 }
 

@@ -24,5 +24,7 @@ void fillTexts(MYSQL* mysql, qint64 entries);
 
 // A PDF of `pages` pages of prose and a table, as an office writes them (Qt's PDF writer).
 QByteArray officePdf(int seed, int pages);
+// An A4 page of prose scanned at 300 dpi, as a PNG: what OCR reads.
+QByteArray scannedPage();
 
 }

@@ -22,7 +22,7 @@ QString variable(const char* name)
     return value;
 }
 
-// Office PDFs of two to six pages, in the PDF folder.
+// Office PDFs of two to six pages, and a scanned page for OCR, in the PDF folder.
 int writePdfs(const TextEnvironment& text, int count)
 {
     QDir().mkpath(text.pdfFolder);
@@ -32,6 +32,10 @@ int writePdfs(const TextEnvironment& text, int count)
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
             fail(QStringLiteral("cannot write %1").arg(file.fileName()));
     }
+    QFile page(QDir(text.pdfFolder).filePath(QStringLiteral("pagina-escaneada.png")));
+    const QByteArray png = scannedPage();
+    if (!page.open(QIODevice::WriteOnly) || page.write(png) != png.size())
+        fail(QStringLiteral("cannot write %1").arg(page.fileName()));
     return 0;
 }
 

@@ -17,8 +17,10 @@
 
 namespace {
 
-// Poppler rarely needs more than a few CPU seconds a page; OCR a few more.
-constexpr int cpuSeconds = 600;
+// A backstop behind the indexer's own time limits (a minute, half an hour
+// with OCR): CPU seconds, which a process cannot hide from.
+constexpr int cpuSeconds = 120;
+constexpr int ocrCpuSeconds = 1800;
 
 bool writeAll(int fd, const char* bytes, qsizetype size)
 {
@@ -93,7 +95,7 @@ int main(int argc, char* argv[])
             finish(TextExtraction::BadArguments);
     }
     const Sandbox::Report sandbox =
-        Sandbox::enter({TextExtraction::addressSpaceBytes, ocr ? cpuSeconds * 2 : cpuSeconds});
+        Sandbox::enter({TextExtraction::addressSpaceBytes, ocr ? ocrCpuSeconds : cpuSeconds});
     if (!sandbox.seccomp)
         finish(TextExtraction::NoSandbox);
     // The libraries' warnings about damaged files concern nobody here.

@@ -69,7 +69,7 @@ ExtractorRun::Options ExtractorRun::besideApplication(bool ocr)
     Options options;
     options.program = QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(TextExtraction::programName);
     options.ocr = ocr;
-    options.timeLimitSeconds = ocr ? 600 : 60;
+    options.timeLimitSeconds = ocr ? 1800 : 60;
     return options;
 }
 

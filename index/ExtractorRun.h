@@ -30,7 +30,8 @@ public:
     };
 
     // The extractor next to the running program, with the time a file may
-    // take: a minute, or ten with OCR, which reads a page in seconds.
+    // take: a minute, or half an hour with OCR, which takes seconds a page
+    // and reads up to 50 pages of a file.
     static Options besideApplication(bool ocr);
 
     // Reads the file at `inputPath`, stored as `fileName`. Nothing when
