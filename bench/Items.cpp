@@ -20,8 +20,8 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},      {18, "content-search"}, {19, "extract"},      {20, "text-post"},
-    {21, "indexer-load"},
+    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"}, {20, "content-search"},
+    {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
 };
 
 const char* nameOf(int number)
@@ -48,7 +48,7 @@ bool isScaleItem(int number)
 
 bool isTextItem(int number)
 {
-    return number >= 18 && number <= 21;
+    return number >= 20 && number <= 23;
 }
 
 }

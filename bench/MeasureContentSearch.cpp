@@ -1,4 +1,4 @@
-// Item 18: "También en el contenido" over 100,000 entries with 4 KiB of text
+// Item 20: "También en el contenido" over 100,000 entries with 4 KiB of text
 // each: Buscar moving to the next entry that holds a word, and Filtrar
 // showing the first rows that do, and both finding none; against the bare
 // full-text query of the same word.
@@ -102,7 +102,7 @@ void measureContentSearch(const Environment& env, const TextEnvironment& text, i
     Contender bareNone = bareMatch(open.connection, QStringLiteral("bare MATCH … AGAINST, no match"), absentWord);
     alternate({&findMatch, &findNone, &findFieldsNone, &listMatch, &listNone, &bareFound, &bareNone}, reps,
               QStringLiteral("content search"), true);
-    const QString item = itemLabel(18, QStringLiteral("También en el contenido, 100,000 entries × 4 KiB of text"));
+    const QString item = itemLabel(20, QStringLiteral("También en el contenido, 100,000 entries × 4 KiB of text"));
     const auto shown = [&](const Contender& contender, const Contender& bare, double goal) {
         const double seconds = median(contender.walls());
         report.within(item, contender.name, seconds,

@@ -1,4 +1,4 @@
-// Item 19: the text of 200 PDFs, each read by a process of its own:
+// Item 21: the text of 200 PDFs, each read by a process of its own:
 // dossava-texto as the indexer starts it (with its sandbox and the process
 // start) against Poppler's own pdftotext, both writing to a pipe; and, for
 // the record, how long OCR takes over a scanned page.
@@ -67,10 +67,10 @@ void measureExtraction(const TextEnvironment& text, int reps, Report& report)
                   }};
     alternate({&ours, &poppler, &ocr}, reps, QStringLiteral("extraction"), true);
     say(QStringLiteral("extraction: %1 PDFs, %2 bytes of text").arg(pdfs.size()).arg(characters));
-    const QString item = itemLabel(19, QStringLiteral("Text of %1 PDFs, process start included").arg(pdfs.size()));
+    const QString item = itemLabel(21, QStringLiteral("Text of %1 PDFs, process start included").arg(pdfs.size()));
     report.time(item, ours, &poppler, 1.2);
     report.time(item, poppler, nullptr, std::nullopt);
-    report.time(itemLabel(19, QStringLiteral("OCR (Tesseract, Spanish and English)")), ocr, nullptr, std::nullopt);
+    report.time(itemLabel(21, QStringLiteral("OCR (Tesseract, Spanish and English)")), ocr, nullptr, std::nullopt);
 }
 
 }

@@ -1,4 +1,4 @@
-// Item 21: what the background indexer costs the person at the window. On a
+// Item 23: what the background indexer costs the person at the window. On a
 // catalogue of 2,000 entries whose PDFs wait to be read, the window's launch
 // (a process of its own), its moves and a store are timed with an indexer
 // reading as the window's does (a thread at idle priority, an extractor
@@ -69,7 +69,7 @@ void measureIndexerLoad(const Environment& env, const TextEnvironment& text, int
     }
     const qint64 read = before - rawScalar(raw.get(), waiting).toLongLong();
     say(QStringLiteral("indexer load: %1 files read meanwhile").arg(read));
-    const QString item = itemLabel(21, QStringLiteral("The background indexer at 2,000 entries (%1 files read meanwhile)").arg(read));
+    const QString item = itemLabel(23, QStringLiteral("The background indexer at 2,000 entries (%1 files read meanwhile)").arg(read));
     for (Contender* pair : {launch, moves, stores}) {
         report.time(item, pair[0], &pair[1], 1.1);
         report.time(item, pair[1], nullptr, std::nullopt);

@@ -1,4 +1,4 @@
-// Item 20: storing a file costs the same with the text search on: the
+// Item 22: storing a file costs the same with the text search on: the
 // triggers of scripts/texto.sql run in the store, the window's indexer reads
 // the file after it. A new entry with a file, and a file replaced (where
 // the trigger compares the old file with the new), each on a catalogue
@@ -108,7 +108,7 @@ void measureTextStore(const Environment& env, const TextEnvironment& text, const
     Contender replaceOn = replaceFile(on, QStringLiteral("file replaced, text table and indexer"), document);
     Contender replaceOff = replaceFile(off, QStringLiteral("file replaced, no text table"), document);
     alternate({&postOn, &postOff, &replaceOn, &replaceOff}, options.reps, QStringLiteral("text store"), true);
-    const QString item = itemLabel(20, QStringLiteral("Storing a %1 MiB file with the text search on").arg(options.postMib));
+    const QString item = itemLabel(22, QStringLiteral("Storing a %1 MiB file with the text search on").arg(options.postMib));
     report.time(item, postOn, &postOff, 1.05, true);
     report.time(item, postOff, nullptr, std::nullopt, true);
     report.time(item, replaceOn, &replaceOff, 1.05, true);

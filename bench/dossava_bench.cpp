@@ -122,6 +122,8 @@ int runAll(const Options& options)
         measureFind(report, options.reps);
     if (wants(16) || wants(17))
         measureTransferBox(run, wants(16), wants(17));
+    if (wants(18) || wants(19))
+        measureBatches(run, wants(18), wants(19));
 
     report.print();
     return report.exitStatus();

@@ -1,4 +1,4 @@
-// The items of "También en el contenido" (18 to 21), and the files and texts
+// The items of "También en el contenido" (20 to 23), and the files and texts
 // they need; bench/run drives it. Kept apart from dossava_bench: it links
 // the indexer, and Qt's PDF writer makes the PDFs.
 #include "bench/TextCorpus.h"
@@ -62,13 +62,13 @@ int fillPdfEntries(const Environment& env, const TextEnvironment& text, int entr
 int measure(const Environment& env, const TextEnvironment& text, const Options& options)
 {
     Report report;
-    if (options.wants(18))
-        measureContentSearch(env, text, options.reps, report);
-    if (options.wants(19))
-        measureExtraction(text, options.reps, report);
     if (options.wants(20))
-        measureTextStore(env, text, options, report);
+        measureContentSearch(env, text, options.reps, report);
     if (options.wants(21))
+        measureExtraction(text, options.reps, report);
+    if (options.wants(22))
+        measureTextStore(env, text, options, report);
+    if (options.wants(23))
         measureIndexerLoad(env, text, options.reps, report);
     report.print();
     return report.exitStatus();

@@ -42,6 +42,9 @@ public:
     // The text around the first word found in a held row's file; empty when
     // the filter does not search the files or the file's text has none.
     QString snippetOf(const Record& row) const;
+    // SQL true for the rows the filter lets through, its values appended to
+    // `parameters`; empty without a filter.
+    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
 
     // Reads the rows at the start and the number of rows afresh.
     void reset();
@@ -67,7 +70,6 @@ public:
     int locate(const Record& key);
 
 private:
-    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
     KeysetReader reader() const;
     qint64 scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
     qint64 tableRowEstimate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CellValue.h"
+#include "ui/DownloadingFiles.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,6 +14,7 @@ class DocumentListBox;
 class DocumentListModel;
 class DocumentTable;
 class EventGuard;
+class KeySelectionModel;
 class QWidget;
 
 // The list of documents: Ctrl+L (or "Lista de documentos" in the window's
@@ -32,7 +34,15 @@ public:
 
     DocumentListBox* box() const { return box_; }
     DocumentListModel* model() const { return model_; }
+    // The entries selected in the list, held by key.
+    KeySelectionModel* selection() const { return selection_; }
     void openList();
+    // Reads the list again when it is shown.
+    void reread();
+
+    // The entries the list shows (its filter), and those of them selected.
+    EntriesWhere shownEntries() const;
+    EntriesWhere selectedEntries() const;
 
 private:
     bool isShown() const;
@@ -48,6 +58,8 @@ private:
     void select(int row);
     void choose(int row);
     Record currentKey() const;
+    // The key of a row, read with the rows around it when not held.
+    Record keyReadAt(int row);
 
     QStringList filteredColumns() const;
     // The shortest word of the files' text index, when the filter searches it.
@@ -60,6 +72,9 @@ private:
     ContentSearchOption& content_;
     DocumentListBox* box_;
     DocumentListModel* model_;
+    KeySelectionModel* selection_;
     // Set while the list moves its selection after the form: no move back.
     bool following_ = false;
+    // Set while a row chosen in the list moves the form.
+    bool choosing_ = false;
 };

@@ -4,6 +4,7 @@
 #include "config/ConnectionSettingsFile.h"
 #include "config/ContentSettingsFile.h"
 #include "ui/AttachmentTransfer.h"
+#include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -124,6 +125,7 @@ void TformMenuPrincipal::createControls()
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_, contentSearch);
     documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_, contentSearch);
+    batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class BatchCommands;
 class DbDateEdit;
 class DbEdit;
 class DbMemo;
@@ -48,6 +49,8 @@ public:
     FindCommand* findCommand = nullptr;
     // Ctrl+L, with the "Lista de documentos" window.
     DocumentListCommand* documentList = nullptr;
+    // Añadir documentos, Descargar ficheros and Exportar lista.
+    BatchCommands* batchCommands = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
     // Reads the files' text into the text table, in the background; none
