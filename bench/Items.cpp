@@ -20,7 +20,8 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"},
+    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"}, {20, "content-search"},
+    {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
 };
 
 const char* nameOf(int number)
@@ -45,6 +46,11 @@ bool isScaleItem(int number)
     return number >= 10 && number <= 15;
 }
 
+bool isTextItem(int number)
+{
+    return number >= 20 && number <= 23;
+}
+
 }
 
 const std::set<int>& allItems()
@@ -55,13 +61,20 @@ const std::set<int>& allItems()
 
 const std::set<int>& runItems()
 {
-    static const std::set<int> items = numbersIf([](int number) { return !isScaleItem(number); });
+    static const std::set<int> items =
+        numbersIf([](int number) { return !isScaleItem(number) && !isTextItem(number); });
     return items;
 }
 
 const std::set<int>& scaleItems()
 {
     static const std::set<int> items = numbersIf(isScaleItem);
+    return items;
+}
+
+const std::set<int>& textItems()
+{
+    static const std::set<int> items = numbersIf(isTextItem);
     return items;
 }
 

@@ -65,7 +65,8 @@ int printGroups(const Options& options)
     const auto any = [&options](const std::set<int>& items) {
         return std::any_of(items.begin(), items.end(), [&options](int item) { return options.wants(item); });
     };
-    std::printf("%s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "");
+    std::printf("%s %s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "",
+                any(textItems()) ? "text" : "");
     return 0;
 }
 

@@ -18,6 +18,11 @@ DossavaError invalidTlsMode(const QString& text)
         QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
 }
 
+DossavaError invalidOcrSetting(const QString& text)
+{
+    return DossavaError(QStringLiteral("'%1' no es un valor válido para OCR (sí o no)").arg(text));
+}
+
 DossavaError unusableSettingsFile(const QString& path)
 {
     return DossavaError(

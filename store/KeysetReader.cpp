@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 
 #include <algorithm>
+#include <optional>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
     : connection_(&connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
@@ -30,6 +31,12 @@ void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> 
 {
     condition_ = std::move(condition);
     conditionParameters_ = std::move(parameters);
+}
+
+void KeysetReader::setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters)
+{
+    extraColumn_ = std::move(expression);
+    extraParameters_ = std::move(parameters);
 }
 
 std::vector<Record> KeysetReader::first(int count)
@@ -59,13 +66,16 @@ std::vector<Record> KeysetReader::from(const Record& key, int count)
 
 std::vector<Record> KeysetReader::read(const char* op, const Record* key, bool descending, int count)
 {
-    std::vector<SqlParameter> parameters = conditionParameters_;
+    // Placeholders in the order the statement names them: select list first.
+    std::vector<SqlParameter> parameters = extraParameters_;
+    parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
     QByteArrayList conditions;
     if (!condition_.isEmpty())
         conditions << condition_;
     if (key)
         conditions << order_.comparison(op, *key, parameters);
-    QByteArray sql = "SELECT " + readColumnList(columns_) + " FROM " + quotedTable_;
+    QByteArray sql = "SELECT " + readColumnList(columns_) + (extraColumn_.isEmpty() ? QByteArray() : ", " + extraColumn_) +
+                     " FROM " + quotedTable_;
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
     sql += order_.orderBy(descending) + " LIMIT " + QByteArray::number(std::max(count, 1));
@@ -74,8 +84,16 @@ std::vector<Record> KeysetReader::read(const char* op, const Record* key, bool d
     statement.execute(parameters);
     std::vector<Record> rows = statement.fetchAll();
     const RecordShape shape(columns_);
-    for (Record& row : rows)
+    for (Record& row : rows) {
+        std::optional<CellValue> extra;
+        if (!extraColumn_.isEmpty()) {
+            extra = std::move(row.back());
+            row.pop_back();
+        }
         row = shape.widened(std::move(row));
+        if (extra)
+            row.push_back(std::move(*extra));
+    }
     if (descending)
         std::reverse(rows.begin(), rows.end());
     return rows;

@@ -32,6 +32,9 @@ public:
     // Reads only the rows for which `condition`, SQL with placeholders for
     // `parameters`, holds; empty: every row.
     void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
+    // Reads one more value per row, `expression` (SQL with placeholders for
+    // `parameters`), after the table's columns; empty: none.
+    void setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters);
 
 private:
     std::vector<Record> read(const char* op, const Record* key, bool descending, int count);
@@ -47,4 +50,6 @@ private:
     KeyOrder order_;
     QByteArray condition_;
     std::vector<SqlParameter> conditionParameters_;
+    QByteArray extraColumn_;
+    std::vector<SqlParameter> extraParameters_;
 };

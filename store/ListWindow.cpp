@@ -45,15 +45,23 @@ ListWindow::ListWindow(DbConnection& connection, QString tableName, std::vector<
 {
 }
 
-void ListWindow::setFilter(QString text, QStringList columnNames)
+void ListWindow::setFilter(QString text, QStringList columnNames, std::optional<int> contentWordLength)
 {
     filterText_ = std::move(text);
     filterColumns_ = std::move(columnNames);
+    contentFilter_.reset();
+    if (contentWordLength && !filterText_.isEmpty())
+        contentFilter_.emplace(filterText_, *contentWordLength);
 }
 
 QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
 {
-    return filterText_.isEmpty() ? QByteArray() : containsCondition(filterColumns_, filterText_, parameters);
+    if (filterText_.isEmpty())
+        return {};
+    const QByteArray fields = containsCondition(filterColumns_, filterText_, parameters);
+    if (!contentFilter_)
+        return fields;
+    return "(" + fields + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
 }
 
 KeysetReader ListWindow::reader() const
@@ -62,7 +70,20 @@ KeysetReader ListWindow::reader() const
     std::vector<SqlParameter> parameters;
     QByteArray condition = filterCondition(parameters);
     reader.setCondition(std::move(condition), std::move(parameters));
+    if (contentFilter_) {
+        std::vector<SqlParameter> snippetParameters;
+        QByteArray snippet = contentFilter_->snippet(quotedIdentifier(tableName_), snippetParameters);
+        reader.setExtraColumn(std::move(snippet), std::move(snippetParameters));
+    }
     return reader;
+}
+
+QString ListWindow::snippetOf(const Record& row) const
+{
+    // The snippet is read after the columns.
+    if (!contentFilter_ || row.size() <= columns_.size())
+        return {};
+    return ContentSearch::snippetText(row.back());
 }
 
 qint64 ListWindow::scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters)

@@ -2,6 +2,7 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/ContentSearch.h"
 #include "store/DbConnection.h"
 #include "store/KeysetReader.h"
 #include "store/PreparedStatement.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The rows a list shows of a table with a primary key, every row or only
@@ -29,9 +31,17 @@ public:
     ListWindow(DbConnection& connection, QString tableName, std::vector<ColumnInfo> columns, int windowSize);
 
     // Only the rows holding `text` in any of `columnNames`, case and accents
-    // ignored; empty text: every row. Takes effect with the next reset().
-    void setFilter(QString text, QStringList columnNames);
+    // ignored; empty text: every row. With `contentWordLength` (the
+    // shortest word the text index holds), also the rows whose file's text
+    // holds the words typed, each row then read with a snippet of that
+    // text. Takes effect with the next reset().
+    void setFilter(QString text, QStringList columnNames, std::optional<int> contentWordLength = std::nullopt);
     const QString& filterText() const { return filterText_; }
+    // Whether the filter also searches the files' text.
+    bool searchesContent() const { return contentFilter_.has_value(); }
+    // The text around the first word found in a held row's file; empty when
+    // the filter does not search the files or the file's text has none.
+    QString snippetOf(const Record& row) const;
     // SQL true for the rows the filter lets through, its values appended to
     // `parameters`; empty without a filter.
     QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
@@ -90,6 +100,7 @@ private:
     int windowSize_;
     QString filterText_;
     QStringList filterColumns_;
+    std::optional<ContentSearch> contentFilter_;
     std::vector<Record> rows_;
     int base_ = 0;
     int count_ = 0;

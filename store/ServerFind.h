@@ -2,6 +2,7 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/ContentSearch.h"
 #include "store/DbConnection.h"
 #include "store/KeyOrder.h"
 #include "store/TextSearch.h"
@@ -25,9 +26,10 @@ public:
     // The key of the first row after `from` (before it, backwards) with a
     // match in any of `searched`, going round the end once and ending with
     // `from` itself; with no `from`, the first (last) matching row. Nothing
-    // when no row matches.
+    // when no row matches. With `content`, a row whose file's text holds
+    // the words typed matches too.
     std::optional<Record> find(const QString& text, const std::vector<int>& searched, const Record* from,
-                               TextSearch::Direction direction);
+                               TextSearch::Direction direction, const ContentSearch* content = nullptr);
 
 private:
     std::optional<Record> firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns,

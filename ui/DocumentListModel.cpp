@@ -29,7 +29,12 @@ int DocumentListModel::rowCount(const QModelIndex& parent) const
 
 int DocumentListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : shownColumns();
+}
+
+int DocumentListModel::shownColumns() const
+{
+    return window_ && window_->searchesContent() ? Content + 1 : File + 1;
 }
 
 QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -43,17 +48,27 @@ QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation,
         return QStringLiteral("Fecha");
     case File:
         return QStringLiteral("Fichero");
+    case Content:
+        return QStringLiteral("Contenido");
     }
     return {};
 }
 
 QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 {
-    if (!window_ || !index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (!window_ || !index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
         return {};
     const Record* row = window_->row(index.row());
+    if (row && role == Qt::ToolTipRole) {
+        // Why the row is listed: what its file says, wherever the pointer is.
+        const QString snippet = window_->snippetOf(*row);
+        return snippet.isEmpty() ? QVariant() : QVariant(snippet);
+    }
     if (row)
         return text(*row, index.column());
+    if (role == Qt::ToolTipRole)
+        return {};
     if (!missing_) {
         missing_ = true;
         // Asked while the view paints: the read waits for the event loop.
@@ -65,6 +80,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 
 QString DocumentListModel::text(const Record& row, int column) const
 {
+    if (column == Content)
+        return window_->snippetOf(row);
     const CellValue& cell = row[size_t(column)];
     if (cell.isNull)
         return {};
@@ -86,12 +103,14 @@ Record DocumentListModel::keyAt(int row) const
     return held ? window_->keyOf(*held) : Record();
 }
 
-void DocumentListModel::setFilter(const QString& text, const QStringList& columnNames)
+void DocumentListModel::setFilter(const QString& text, const QStringList& columnNames,
+                                  std::optional<int> contentWordLength)
 {
     if (!window_)
         return;
-    window_->setFilter(text, columnNames);
+    // The columns change with the filter: the views hear of it first.
     beginResetModel();
+    window_->setFilter(text, columnNames, contentWordLength);
     lastEnsured_ = {-1, -1};
     missing_ = false;
     const auto done = qScopeGuard([this] {
@@ -160,5 +179,5 @@ void DocumentListModel::follow(const Record& anchorKey, int anchorRow)
         endRemoveRows();
     }
     if (count_ > 0)
-        emit dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1));
+        emit dataChanged(index(0, 0), index(count_ - 1, shownColumns() - 1));
 }

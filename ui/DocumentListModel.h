@@ -6,17 +6,20 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The documents as the list shows them: one row per entry of the list's
 // window (store/ListWindow), with its name, its date as the date box shows
-// it and the file name part of its path. The model never reads: a row not
+// it and the file name part of its path; while the filter searches the
+// files' text, also "Contenido", the text around the first word found
+// there, which is each cell's tooltip too. The model never reads: a row not
 // held shows blank and asks, through rowsMissing(), for the rows shown to be
 // read, which its owner does with ensure() where an error can be shown.
 class DocumentListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Name, Date, File, ColumnCount };
+    enum Column { Name, Date, File, Content };
 
     explicit DocumentListModel(QObject* parent = nullptr);
     ~DocumentListModel() override;
@@ -31,8 +34,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Reads from the start again, only the entries holding `text` (all for none).
-    void setFilter(const QString& text, const QStringList& columnNames);
+    // Reads from the start again, only the entries holding `text` (all for
+    // none); with `contentWordLength`, also those whose file's text holds it.
+    void setFilter(const QString& text, const QStringList& columnNames,
+                   std::optional<int> contentWordLength = std::nullopt);
     // Reads again the number of rows and the rows held.
     void reread();
     void ensure(int first, int last);
@@ -48,6 +53,7 @@ signals:
 
 private:
     QString text(const Record& row, int column) const;
+    int shownColumns() const;
     // Runs a read of the window and tells the views how its rows moved.
     void change(const std::function<void(ListWindow&)>& read);
     void follow(const Record& anchorKey, int anchorRow);

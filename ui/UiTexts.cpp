@@ -51,6 +51,23 @@ QString notFound(const QString& searchedText)
     return QStringLiteral("No se ha encontrado «%1».").arg(searchedText);
 }
 
+QString contentSearchHelp()
+{
+    return QStringLiteral("Busca también las palabras escritas en el texto de los ficheros adjuntos, sin distinguir "
+                          "mayúsculas ni acentos.");
+}
+
+QString contentSearchWithoutTable()
+{
+    return QStringLiteral("No disponible: este catálogo no guarda el texto de los ficheros. Para activarlo, el "
+                          "administrador crea la tabla documentos_texto con scripts/texto.sql (véase el README).");
+}
+
+QString contentSearchWithoutKey()
+{
+    return QStringLiteral("No disponible: la tabla documentos no tiene codigo como clave primaria.");
+}
+
 namespace {
 
 QString transferText(const QString& doing, qint64 doneBytes, qint64 totalBytes)

@@ -24,6 +24,11 @@ QString overwriteQuestion(const QStringList& fieldNames);
 QString attachmentAsNamed();
 QString noAttachment();
 QString notFound(const QString& searchedText);
+// The check box "También en el contenido" of Buscar and Filtrar: what it
+// does, and why it is off.
+QString contentSearchHelp();
+QString contentSearchWithoutTable();
+QString contentSearchWithoutKey();
 QString postingAttachment(qint64 sentBytes, qint64 totalBytes);
 QString downloadingAttachment(qint64 receivedBytes, qint64 totalBytes);
 QString cancelTransfer();

@@ -19,6 +19,14 @@ QByteArray documentosScript()
     return script.readAll().trimmed();
 }
 
+QByteArray textTableScript()
+{
+    QFile script(QStringLiteral(DOSSAVA_TEXTO_SQL));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", DOSSAVA_TEXTO_SQL);
+    return script.readAll();
+}
+
 QString requiredVariable(const char* name)
 {
     const QString value = qEnvironmentVariable(name);
@@ -99,6 +107,33 @@ void TestDatabase::exec(const QByteArray& sql)
     do {
         MysqlResultHandle result(mysql_store_result(connection_.get()));
     } while (mysql_next_result(connection_.get()) == 0);
+}
+
+void TestDatabase::runScript(const QByteArray& script)
+{
+    QByteArray delimiter = ";";
+    QByteArray statement;
+    for (const QByteArray& line : script.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("--") || (statement.isEmpty() && trimmed.isEmpty()))
+            continue;
+        if (trimmed.toUpper().startsWith("DELIMITER ")) {
+            delimiter = trimmed.mid(10).trimmed();
+            continue;
+        }
+        statement += line + '\n';
+        if (trimmed.endsWith(delimiter)) {
+            statement = statement.trimmed();
+            statement.chop(delimiter.size());
+            exec(statement);
+            statement.clear();
+        }
+    }
+}
+
+void TestDatabase::addTextTable()
+{
+    runScript(textTableScript());
 }
 
 std::vector<Record> TestDatabase::query(const QByteArray& sql)

@@ -31,6 +31,11 @@ public:
 
     // Runs SQL in this database; a failure throws with the server's message.
     void exec(const QByteArray& sql);
+    // Runs a script as the mariadb client would: statements ended by ";" or
+    // by the delimiter a DELIMITER line sets, whole-line "--" comments skipped.
+    void runScript(const QByteArray& script);
+    // scripts/texto.sql: the text table and its triggers.
+    void addTextTable();
     std::vector<Record> query(const QByteArray& sql);
     // The value of one column of the only row a query returns, or "NULL".
     QByteArray scalar(const QByteArray& sql);
