@@ -51,9 +51,22 @@ void ListWindow::setFilter(QString text, QStringList columnNames)
     filterColumns_ = std::move(columnNames);
 }
 
+void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
+{
+    condition_ = std::move(condition);
+    conditionParameters_ = std::move(parameters);
+}
+
 QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
 {
-    return filterText_.isEmpty() ? QByteArray() : containsCondition(filterColumns_, filterText_, parameters);
+    QByteArray condition;
+    if (!condition_.isEmpty()) {
+        condition = "(" + condition_ + ")";
+        parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
+    }
+    if (!filterText_.isEmpty())
+        condition += (condition.isEmpty() ? "" : " AND ") + containsCondition(filterColumns_, filterText_, parameters);
+    return condition;
 }
 
 KeysetReader ListWindow::reader() const
@@ -123,7 +136,7 @@ void ListWindow::estimateCount(const std::vector<Record>& head)
     exact_ = tableRows < countedBelow;
     if (exact_) {
         estimate = countOnServer();
-    } else if (!filterText_.isEmpty()) {
+    } else if (!filterText_.isEmpty() || !condition_.isEmpty()) {
         // The rows that pass are taken to lie as densely over the keys as
         // those of the first window do.
         const auto first = numberOf(firstKey_);

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The rows a list shows of a table with a primary key, every row or only
-// those holding a text: a window of them, read by key around the rows asked
+// those a condition selects or that hold a text: a window of them, read by key around the rows asked
 // for, never the whole table and never by counting rows (no OFFSET).
 //
 // Rows are numbered from 0 in key order. The number of rows is counted on
@@ -32,6 +32,9 @@ public:
     // ignored; empty text: every row. Takes effect with the next reset().
     void setFilter(QString text, QStringList columnNames);
     const QString& filterText() const { return filterText_; }
+    // Only the rows for which `condition` holds, SQL with placeholders for
+    // `parameters`, whatever the filter. Takes effect with the next reset().
+    void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
 
     // Reads the rows at the start and the number of rows afresh.
     void reset();
@@ -88,6 +91,8 @@ private:
     int windowSize_;
     QString filterText_;
     QStringList filterColumns_;
+    QByteArray condition_;
+    std::vector<SqlParameter> conditionParameters_;
     std::vector<Record> rows_;
     int base_ = 0;
     int count_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <atomic>
@@ -9,13 +10,13 @@
 
 namespace {
 
-// The table as scripts/run creates it for the program: the tests run on the
-// same definition, never a copy of it.
-QByteArray documentosScript()
+// The table and the history as scripts/run creates them for the program:
+// the tests run on the same definitions, never a copy of them.
+QByteArray scriptFile(const char* path)
 {
-    QFile script(QStringLiteral(DOSSAVA_DOCUMENTOS_SQL));
+    QFile script(QString::fromUtf8(path));
     if (!script.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", DOSSAVA_DOCUMENTOS_SQL);
+        qFatal("cannot read %s", path);
     return script.readAll().trimmed();
 }
 
@@ -36,7 +37,8 @@ void check(MYSQL* mysql, int status, const QByteArray& sql)
 
 }
 
-const QByteArray TestDatabase::standardTable = documentosScript();
+const QByteArray TestDatabase::standardTable = scriptFile(DOSSAVA_DOCUMENTOS_SQL);
+const QByteArray TestDatabase::historyScript = scriptFile(DOSSAVA_HISTORIAL_SQL);
 
 ConnectionSettings TestDatabase::serverSettings()
 {
@@ -48,7 +50,11 @@ ConnectionSettings TestDatabase::serverSettings()
     return settings;
 }
 
-TestDatabase::TestDatabase(const QByteArray& tableDefinition)
+TestDatabase::TestDatabase(const QByteArray& tableDefinition) : TestDatabase(tableDefinition, historyFor(tableDefinition))
+{
+}
+
+TestDatabase::TestDatabase(const QByteArray& tableDefinition, History history)
 {
     static std::atomic<int> counter{0};
     name_ = "dtest_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(++counter);
@@ -57,6 +63,8 @@ TestDatabase::TestDatabase(const QByteArray& tableDefinition)
     exec("USE " + name_);
     if (!tableDefinition.isEmpty())
         exec(tableDefinition);
+    if (history == History::Kept)
+        runScript(historyScript);
 }
 
 void TestDatabase::reconnect()
@@ -99,6 +107,20 @@ void TestDatabase::exec(const QByteArray& sql)
     do {
         MysqlResultHandle result(mysql_store_result(connection_.get()));
     } while (mysql_next_result(connection_.get()) == 0);
+}
+
+void TestDatabase::runScript(const QByteArray& script)
+{
+    MYSQL* mysql = connection_.get();
+    check(mysql, mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON), "SET multi-statements on");
+    const auto singleAgain = qScopeGuard([mysql] { mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF); });
+    int status = mysql_real_query(mysql, script.constData(), script.size());
+    // Every statement answers in turn; the first that fails ends the script.
+    while (status == 0) {
+        MysqlResultHandle result(mysql_store_result(mysql));
+        status = mysql_next_result(mysql);
+    }
+    check(mysql, status > 0 ? status : 0, script.left(200) + "…");
 }
 
 std::vector<Record> TestDatabase::query(const QByteArray& sql)

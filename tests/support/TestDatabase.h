@@ -17,8 +17,19 @@ class TestDatabase {
 public:
     // scripts/documentos.sql, the table the program is run on.
     static const QByteArray standardTable;
+    // scripts/historial.sql, the history kept beside it.
+    static const QByteArray historyScript;
+
+    // Whether the catalogue keeps history: the standard table does, as
+    // scripts/run makes it; a table of another definition does not, unless asked.
+    enum class History { Kept, None };
+    static History historyFor(const QByteArray& tableDefinition)
+    {
+        return tableDefinition == standardTable ? History::Kept : History::None;
+    }
 
     explicit TestDatabase(const QByteArray& tableDefinition = standardTable);
+    TestDatabase(const QByteArray& tableDefinition, History history);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -31,6 +42,8 @@ public:
 
     // Runs SQL in this database; a failure throws with the server's message.
     void exec(const QByteArray& sql);
+    // Runs a script of several statements, as the mariadb client would.
+    void runScript(const QByteArray& script);
     std::vector<Record> query(const QByteArray& sql);
     // The value of one column of the only row a query returns, or "NULL".
     QByteArray scalar(const QByteArray& sql);
