@@ -2,15 +2,19 @@
 
 #include "common/OpenedCopies.h"
 #include "config/ConnectionSettingsFile.h"
+#include "store/DocumentHistory.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/DeletedDocumentsCommand.h"
+#include "ui/DocumentListBox.h"
 #include "ui/DocumentListCommand.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
+#include "ui/HistoryCommand.h"
 #include "ui/UiTexts.h"
 
 #include <QGuiApplication>
@@ -32,10 +36,10 @@ constexpr int openedCopyDays = 7;
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
     : QWidget(parent),
       attachmentCommands(tTabla, dbConexion, dialogs,
-                         [this](const Field& attachment, qint64 size, const auto& use) {
+                         [this](const AttachmentSource& attachment, qint64 size, const auto& use) {
                              return withAttachmentContent(this, attachment, size, use);
                          },
-                         [this](const Field& attachment, qint64 size, const QString& target) {
+                         [this](const AttachmentSource& attachment, qint64 size, const QString& target) {
                              return downloadAttachment(this, attachment, size, target);
                          },
                          &openWithDesktop),
@@ -117,6 +121,9 @@ void TformMenuPrincipal::createControls()
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_);
     documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
+    history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
+    deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
+    deletedDocuments->addTo(documentList->box());
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
@@ -175,6 +182,9 @@ void TformMenuPrincipal::FormCreate()
     readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
+    const bool historyKept = DocumentHistory::isKept(dbConexion);
+    history->setAvailable(historyKept);
+    deletedDocuments->setAvailable(historyKept);
 }
 
 void TformMenuPrincipal::Button3Click()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class KeyWindowView;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The non-modal "Historial" window beside the main one: the versions of the
+// form's current entry, newest first, and the values of the one selected,
+// with the commands on it. It only shows and asks; the history command
+// reads the versions and acts. Esc closes it.
+class HistoryBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit HistoryBox(QWidget* window);
+
+    // Opens (or raises) the box; beside the window the first time.
+    void open();
+    // The name of the entry whose versions it shows; empty for none.
+    void showEntry(const QString& name);
+    // The values of the version selected; all empty for none.
+    void showVersion(const QString& name, const QString& date, const QString& remarks, const QString& fileName);
+
+    KeyWindowView* versionList = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* dateBox = nullptr;
+    QPlainTextEdit* remarksBox = nullptr;
+    QLineEdit* fileBox = nullptr;
+    QPushButton* restoreButton = nullptr;
+    QPushButton* downloadButton = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+signals:
+    void restoreRequested();
+    void downloadRequested();
+    void openRequested();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPushButton* addButton(const QString& text, const char* objectName, const QString& description);
+    void fitColumns();
+
+    bool placed_ = false;
+};
