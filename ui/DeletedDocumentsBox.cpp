@@ -1,10 +1,8 @@
 #include "ui/DeletedDocumentsBox.h"
 
 #include "ui/BesideWindow.h"
-#include "ui/DbDateEdit.h"
 #include "ui/KeyWindowView.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +12,8 @@
 
 namespace {
 
-constexpr QSize deletedBoxSize(520, 360);
-constexpr int narrowestDeletedBox = 360;
+constexpr QSize deletedBoxSize(480, 360);
+constexpr int narrowestDeletedBox = 330;
 
 }
 
@@ -37,13 +35,9 @@ DeletedDocumentsBox::DeletedDocumentsBox(QWidget* window) : QDialog(window)
     recoverButton->setAutoDefault(false);
     recoverButton->setToolTip(QStringLiteral("Vuelve a poner el documento seleccionado, con su fichero, en el catálogo"));
     recoverButton->setAccessibleDescription(recoverButton->toolTip());
-    closeButton = new QPushButton(QStringLiteral("&Cerrar"), this);
-    closeButton->setObjectName(QStringLiteral("closeDeletedButton"));
-    closeButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(recoverButton);
     buttons->addStretch();
-    buttons->addWidget(closeButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
@@ -52,7 +46,6 @@ DeletedDocumentsBox::DeletedDocumentsBox(QWidget* window) : QDialog(window)
     resize(deletedBoxSize);
 
     connect(recoverButton, &QPushButton::clicked, this, &DeletedDocumentsBox::recoverRequested);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // Enter or a double click on a row asks as the button does.
     connect(deletedList, &QAbstractItemView::activated, this, &DeletedDocumentsBox::recoverRequested);
 }
@@ -62,10 +55,12 @@ void DeletedDocumentsBox::open()
     if (!placed_) {
         const int width = std::clamp(roomBesideWindow(*parentWidget()), narrowestDeletedBox, deletedBoxSize.width());
         setGeometry(besideWindow(*parentWidget(), QSize(width, deletedBoxSize.height())));
+    }
+    show();
+    if (!placed_) {
         fitColumns();
         placed_ = true;
     }
-    show();
     raise();
     activateWindow();
     deletedList->setFocus();
@@ -73,12 +68,8 @@ void DeletedDocumentsBox::open()
 
 void DeletedDocumentsBox::fitColumns()
 {
-    // The name takes what the moment, who and the file name leave.
-    const QString widestDate = DbDateEdit::toText(QDateTime(QDate(2024, 12, 28), QTime(23, 58, 58)), QLocale());
-    const QFontMetrics metrics = deletedList->fontMetrics();
-    deletedList->setColumnWidth(0, width() / 3);
-    deletedList->setColumnWidth(1, metrics.horizontalAdvance(widestDate) + metrics.averageCharWidth());
-    deletedList->setColumnWidth(2, metrics.horizontalAdvance(QStringLiteral("usuario@equipo")));
+    // The moment whole; the name, who and the file name share the rest.
+    deletedList->fitColumns(1, {45, 0, 30, 25});
 }
 
 void DeletedDocumentsBox::hideEvent(QHideEvent* event)

@@ -20,7 +20,6 @@ public:
 
     KeyWindowView* deletedList = nullptr;
     QPushButton* recoverButton = nullptr;
-    QPushButton* closeButton = nullptr;
 
 signals:
     void recoverRequested();

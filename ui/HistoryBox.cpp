@@ -1,25 +1,22 @@
 #include "ui/HistoryBox.h"
 
 #include "ui/BesideWindow.h"
-#include "ui/DbDateEdit.h"
 #include "ui/KeyWindowView.h"
 
-#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-constexpr QSize boxSize(480, 470);
-constexpr int narrowestWidth = 360;
+constexpr QSize boxSize(440, 460);
+constexpr int narrowestWidth = 330;
 
 QLineEdit* readOnlyLine(QWidget* parent, const char* objectName)
 {
@@ -56,12 +53,9 @@ HistoryBox::HistoryBox(QWidget* window) : QDialog(window)
     remarksBox->setObjectName(QStringLiteral("versionRemarks"));
     remarksBox->setReadOnly(true);
     remarksBox->setTabChangesFocus(true);
+    // A few lines: the list of versions takes what room there is.
+    remarksBox->setFixedHeight(5 * remarksBox->fontMetrics().lineSpacing() + 2 * remarksBox->frameWidth() + 8);
     fileBox = readOnlyLine(this, "versionFile");
-    auto* values = new QFormLayout;
-    values->addRow(labelFor(nameBox, QStringLiteral("&Nombre:"), this), nameBox);
-    values->addRow(labelFor(dateBox, QStringLiteral("F&echa:"), this), dateBox);
-    values->addRow(labelFor(remarksBox, QStringLiteral("&Observación:"), this), remarksBox);
-    values->addRow(labelFor(fileBox, QStringLiteral("F&ichero:"), this), fileBox);
 
     restoreButton = addButton(QStringLiteral("&Restaurar esta versión"), "restoreButton",
                               QStringLiteral("Pone los valores de esta versión, fichero incluido, en el documento, "
@@ -70,25 +64,32 @@ HistoryBox::HistoryBox(QWidget* window) : QDialog(window)
                                QStringLiteral("Guarda una copia del fichero de esta versión"));
     openButton = addButton(QStringLiteral("&Abrir fichero"), "openVersionButton",
                            QStringLiteral("Abre una copia del fichero de esta versión con la aplicación del escritorio"));
-    closeButton = addButton(QStringLiteral("&Cerrar"), "closeHistoryButton", QString());
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(restoreButton);
-    buttons->addWidget(downloadButton);
-    buttons->addWidget(openButton);
-    buttons->addStretch();
-    buttons->addWidget(closeButton);
+    // The file's two commands under its name, so the box stays narrow
+    // enough to sit beside the window.
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(downloadButton);
+    fileButtons->addWidget(openButton);
+    fileButtons->addStretch();
+    auto* values = new QFormLayout;
+    values->addRow(labelFor(nameBox, QStringLiteral("&Nombre:"), this), nameBox);
+    values->addRow(labelFor(dateBox, QStringLiteral("F&echa:"), this), dateBox);
+    values->addRow(labelFor(remarksBox, QStringLiteral("&Observación:"), this), remarksBox);
+    values->addRow(labelFor(fileBox, QStringLiteral("F&ichero:"), this), fileBox);
+    values->addRow(QString(), fileButtons);
+    auto* restoreRow = new QHBoxLayout;
+    restoreRow->addWidget(restoreButton);
+    restoreRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(listLabel);
     layout->addWidget(versionList, 1);
     layout->addLayout(values);
-    layout->addLayout(buttons);
+    layout->addLayout(restoreRow);
     resize(boxSize);
 
     connect(restoreButton, &QPushButton::clicked, this, &HistoryBox::restoreRequested);
     connect(downloadButton, &QPushButton::clicked, this, &HistoryBox::downloadRequested);
     connect(openButton, &QPushButton::clicked, this, &HistoryBox::openRequested);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QPushButton* HistoryBox::addButton(const QString& text, const char* objectName, const QString& description)
@@ -107,10 +108,12 @@ void HistoryBox::open()
     if (!placed_) {
         const int width = std::clamp(roomBesideWindow(*parentWidget()), narrowestWidth, boxSize.width());
         setGeometry(besideWindow(*parentWidget(), QSize(width, boxSize.height())));
+    }
+    show();
+    if (!placed_) {
         fitColumns();
         placed_ = true;
     }
-    show();
     raise();
     activateWindow();
     versionList->setFocus();
@@ -118,12 +121,8 @@ void HistoryBox::open()
 
 void HistoryBox::fitColumns()
 {
-    // The moment whole, as the date box shows one; who next; what changed
-    // takes the rest.
-    const QString widestDate = DbDateEdit::toText(QDateTime(QDate(2024, 12, 28), QTime(23, 58, 58)), QLocale());
-    const QFontMetrics metrics = versionList->fontMetrics();
-    versionList->setColumnWidth(0, metrics.horizontalAdvance(widestDate) + metrics.averageCharWidth());
-    versionList->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("usuario@equipo-largo")));
+    // The moment whole; who and what changed share the rest.
+    versionList->fitColumns(0, {0, 45, 55});
 }
 
 void HistoryBox::showEntry(const QString& name)

@@ -11,7 +11,7 @@ class QPushButton;
 // The non-modal "Historial" window beside the main one: the versions of the
 // form's current entry, newest first, and the values of the one selected,
 // with the commands on it. It only shows and asks; the history command
-// reads the versions and acts. Esc closes it.
+// reads the versions and acts. Esc closes it, as the list of documents.
 class HistoryBox : public QDialog {
     Q_OBJECT
 
@@ -33,7 +33,6 @@ public:
     QPushButton* restoreButton = nullptr;
     QPushButton* downloadButton = nullptr;
     QPushButton* openButton = nullptr;
-    QPushButton* closeButton = nullptr;
 
 signals:
     void restoreRequested();
