@@ -3,6 +3,7 @@
 // deleted entry put back, what a program account may do to it, and the
 // script run again. The Galera cases run against the cluster of
 // `scripts/test --galera` and are skipped without it.
+#include "ServerWithoutTls.h"
 #include "TableFixture.h"
 #include "TestServer.h"
 
@@ -33,6 +34,7 @@ private slots:
     void deletedEntryIsRecoveredByteExact();
     void programAccountCannotAlterHistory();
     void scriptRunsAgainBesideOtherTriggers();
+    void scriptRunsOnAServerWithBinaryLogging();
     void catalogueWithoutHistoryKeepsNone();
     void changeThroughOneNodeShowsInHistoryOfAnother();
     void entryDeletedThroughOneNodeIsRecoveredThroughAnother();
@@ -497,6 +499,55 @@ void tst_History::scriptRunsAgainBesideOtherTriggers()
     QCOMPARE(historyRows(database), rows + 1);
     QCOMPARE(database.scalar("SELECT COUNT(*) FROM textos"), "2"_ba);
     QCOMPARE(newestHistoryRow(database, "codigo, observacion"), "2|nota 2"_ba);
+}
+
+void tst_History::scriptRunsOnAServerWithBinaryLogging()
+{
+    // As a primary with replicas runs, logging by row or by statement as it
+    // sees fit, and the script run by an administrator of the catalogue only.
+    ServerWithoutTls server({u"--log-bin=binlog"_s, u"--server-id=1"_s});
+    ConnectionSettings settings = server.settings();
+    settings.database = u"catalogo"_s;
+    QByteArrayList setup{"CREATE DATABASE catalogo"};
+    for (const char* host : {"localhost", "127.0.0.1"})
+        setup << "GRANT CREATE, ALTER, DROP, INDEX, TRIGGER, SELECT, INSERT, UPDATE, DELETE ON catalogo.* TO '" +
+                     settings.user.toUtf8() + "'@'" + host + "'";
+    server.administer(setup);
+    MysqlHandle administrator(mysql_init(nullptr));
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(administrator.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    QVERIFY(mysql_real_connect(administrator.get(), "127.0.0.1", settings.user.toUtf8().constData(),
+                               settings.password.toUtf8().constData(), "catalogo", unsigned(settings.port), nullptr, 0));
+    runSqlScript(administrator.get(), TestDatabase::standardTable);
+
+    // Without SUPER the server refuses triggers while it logs, unless told to trust their makers.
+    QString refused;
+    try {
+        runSqlScript(administrator.get(), TestDatabase::historyScript);
+    } catch (const std::runtime_error& error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refused.contains(u"log_bin_trust_function_creators"_s), qPrintable(refused));
+    server.administer({"SET GLOBAL log_bin_trust_function_creators = 1"});
+    runSqlScript(administrator.get(), TestDatabase::historyScript);
+
+    DbConnection connection;
+    connection.settings() = settings;
+    DocumentTable table(connection);
+    table.open();
+    QVERIFY(DocumentHistory::isKept(connection));
+    table.insert();
+    table.tTablaficherodescripcion.setAsString(u"registrado"_s);
+    table.post();
+    table.edit();
+    table.tTablaobservacion.setAsString(u"cambiado"_s);
+    table.post();
+    table.deleteRecord();
+    MysqlResultHandle logging = connection.selectAll("SELECT @@log_bin");
+    QCOMPARE(QByteArray(mysql_fetch_row(logging.get())[0]), "1"_ba);
+    MysqlResultHandle kept = connection.selectAll(
+        "SELECT CONCAT_WS('|', GROUP_CONCAT(cambio ORDER BY id), GROUP_CONCAT(DISTINCT autor)) FROM documentos_historial");
+    QCOMPARE(QByteArray(mysql_fetch_row(kept.get())[0]), "alta,cambio,baja|" + desktopAuthor());
 }
 
 void tst_History::catalogueWithoutHistoryKeepsNone()

@@ -111,7 +111,11 @@ void TestDatabase::exec(const QByteArray& sql)
 
 void TestDatabase::runScript(const QByteArray& script)
 {
-    MYSQL* mysql = connection_.get();
+    runSqlScript(connection_.get(), script);
+}
+
+void runSqlScript(MYSQL* mysql, const QByteArray& script)
+{
     check(mysql, mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON), "SET multi-statements on");
     const auto singleAgain = qScopeGuard([mysql] { mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF); });
     int status = mysql_real_query(mysql, script.constData(), script.size());

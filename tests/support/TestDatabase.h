@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// Runs a script of several statements on `mysql`, as the mariadb client
+// would; the first that fails ends it and throws with the server's message.
+void runSqlScript(st_mysql* mysql, const QByteArray& script);
+
 // A database of its own for one test, on the server scripts/test started,
 // holding a `documentos` table; dropped again when the fixture goes. Its
 // administrative connection is independent of the code under test.
