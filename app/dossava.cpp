@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     TformMenuPrincipal formMenuPrincipal(dialogs, settingsFilePath(QCoreApplication::applicationFilePath()));
     dialogs.setParentWindow(&formMenuPrincipal);
     formMenuPrincipal.showCentred();
-    application.exec();
-    return 0;
+    // 0 once the window has closed; a failure of the event loop itself is
+    // the only other way out, and then the shell should hear of it.
+    return application.exec();
 }

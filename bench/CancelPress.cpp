@@ -2,7 +2,7 @@
 
 #include "bench/ShownClock.h"
 
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 
 #include <QProgressDialog>
 #include <QPushButton>

@@ -1,5 +1,6 @@
 #include "bench/ListProbe.h"
 
+#include "bench/AbsentText.h"
 #include "bench/ProbeOutput.h"
 #include "bench/ShownClock.h"
 #include "ui/DocumentListBox.h"
@@ -19,8 +20,6 @@
 namespace bench {
 
 namespace {
-
-const QString nowhere = QStringLiteral("presupuesto extraordinario");
 
 void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -80,7 +79,7 @@ int runListProbe(TformMenuPrincipal& window, int reps)
         pageDown.push_back(timed([&] { press(&view, Qt::Key_PageDown); },
                                  [&] { return !shownText(view, view.currentIndex().row()).isEmpty(); }, *box));
     for (int i = 0; i < reps; ++i) {
-        box->filterBox->setText(nowhere);
+        box->filterBox->setText(absentText);
         filter.push_back(timed([&] { press(box->filterBox, Qt::Key_Return); },
                                [&] { return view.model()->rowCount() == 0; }, *box));
         box->filterBox->setText(QString());

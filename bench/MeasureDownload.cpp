@@ -27,7 +27,7 @@ void measureDownloadMemory(Run& run, quint64 codigo)
         const double held =
             kibToMib(memory.at(QStringLiteral("after_kib"))) - kibToMib(memory.at(QStringLiteral("baseline_kib")));
         const bool ours = mode == QLatin1String("download");
-        run.report.memory(QStringLiteral("5. Download, peak RSS over the open table"),
+        run.report.memory(itemLabel(5, QStringLiteral("Download, peak RSS over the open table")),
                           ours ? QStringLiteral("dataSize() + worker download into the file")
                                : QStringLiteral("bare prepared SELECT + write + fsync"),
                           growth,
@@ -130,7 +130,7 @@ void measureDownload(Run& run, DocumentTable& table, const NewDocument& document
                          return sample;
                      }};
     alternate({&download, &bare, &dd, &direct}, run.options.reps, QStringLiteral("download"), true);
-    const QString item = QStringLiteral("5. Download, %1 MiB").arg(run.options.postMib);
+    const QString item = itemLabel(5, QStringLiteral("Download, %1 MiB").arg(run.options.postMib));
     run.report.time(item, download, &bare, 1.2, true);
     run.report.time(item, download, &dd, std::nullopt);
     run.report.time(item, bare, nullptr, std::nullopt);

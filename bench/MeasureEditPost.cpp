@@ -119,7 +119,7 @@ void measureEditPost(Run& run)
     if (remarksField.asString() != texts[turn[0] % 2])
         fail(QStringLiteral("the edited record does not hold the remarks posted last"));
 
-    const QString item = QStringLiteral("9. Post of an edited record, 1 MiB of remarks");
+    const QString item = itemLabel(9, QStringLiteral("Post of an edited record, 1 MiB of remarks"));
     run.report.time(item, post, &bare, 2.0, true);
     run.report.time(item, guarded, &bare, std::nullopt, true);
     run.report.time(item, bare, nullptr, std::nullopt);

@@ -1,3 +1,4 @@
+#include "bench/AbsentText.h"
 #include "bench/Measurements.h"
 
 #include "bench/Catalogue.h"
@@ -33,15 +34,14 @@ void measureFind(Report& report, int reps)
             return sample;
         };
     };
-    const QString nowhere = QStringLiteral("presupuesto extraordinario");
-    Contender first{QStringLiteral("no match (every row), first search"), searchFor(nowhere, -1, nullptr)};
+    Contender first{QStringLiteral("no match (every row), first search"), searchFor(absentText, -1, nullptr)};
     Contender halfWay{QStringLiteral("match half-way, first search"), searchFor(QStringLiteral("Nº 10001"), 10000, nullptr)};
     // The window keeps what it folded, so a repeated search (F3, another text) folds nothing again.
-    searchFor(nowhere, -1, &cache)();
-    Contender again{QStringLiteral("no match (every row), later searches"), searchFor(nowhere, -1, &cache)};
+    searchFor(absentText, -1, &cache)();
+    Contender again{QStringLiteral("no match (every row), later searches"), searchFor(absentText, -1, &cache)};
     alternate({&first, &halfWay, &again}, std::max(reps, 15), QStringLiteral("find"));
     for (const Contender* contender : {&first, &halfWay, &again})
-        report.timeWithin(QStringLiteral("Find, 20,000 entries in memory"), *contender, 0.020);
+        report.timeWithin(itemLabel(8, QStringLiteral("Find, 20,000 entries in memory")), *contender, 0.020);
 }
 
 }

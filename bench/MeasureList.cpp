@@ -4,6 +4,7 @@
 // server reads it cannot avoid, made here in the same run; and the peak of
 // that process, with the list scrolled end to end, against the launch on an
 // empty table.
+#include "bench/AbsentText.h"
 #include "bench/KeysetReads.h"
 #include "bench/Measurements.h"
 
@@ -11,9 +12,7 @@ namespace bench {
 
 namespace {
 
-constexpr double frame = 0.016;
 constexpr int listRows = 100;
-const QString nowhere = QStringLiteral("presupuesto extraordinario");
 
 void addSamples(Contender& contender, const QString& values)
 {
@@ -45,8 +44,8 @@ void measureList(const Environment& env, MYSQL* raw, int reps, Report& report)
     Contender scrolled{QStringLiteral("program, 1,000,000, list open and scrolled end to end"), {}};
     Contender bareFilter{QStringLiteral("bare server query, same predicate"), {}};
     const auto bareFind = [raw] {
-        if (bareServerFind(raw, nowhere, 0) != 0)
-            fail(QStringLiteral("bare filter: '%1' found something").arg(nowhere));
+        if (bareServerFind(raw, absentText, 0) != 0)
+            fail(QStringLiteral("bare filter: '%1' found something").arg(absentText));
     };
     const int probeReps = 10;
     const QStringList probe{QStringLiteral("--list"), QString::number(probeReps)};
@@ -75,12 +74,12 @@ void measureList(const Environment& env, MYSQL* raw, int reps, Report& report)
         codigo += listRows;
     });
 
-    const QString item = QStringLiteral("15. Lista de documentos, 1,000,000 entries");
+    const QString item = itemLabel(15, QStringLiteral("Lista de documentos, 1,000,000 entries"));
     report.timeWithin(item, open, 0.100);
-    report.tail(item, ctrlEnd, nullptr, 0, frame);
-    report.tail(item, bareLast, nullptr, 0, frame);
-    report.tail(item, pageDown, nullptr, 0, frame);
-    report.tail(item, bareNext, nullptr, 0, frame);
+    report.tail(item, ctrlEnd, nullptr, 0, frameSeconds);
+    report.tail(item, bareLast, nullptr, 0, frameSeconds);
+    report.tail(item, pageDown, nullptr, 0, frameSeconds);
+    report.tail(item, bareNext, nullptr, 0, frameSeconds);
     report.time(item, filter, &bareFilter, 1.5);
     report.time(item, bareFilter, nullptr, std::nullopt);
     const double base = median(launched.peaks());

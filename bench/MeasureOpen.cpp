@@ -75,7 +75,7 @@ int runGrowth(const Options& options)
                 (long long)totals.rows, stored, median(c.open.walls()), median(c.bareA.walls()),
                 median(c.keepB.walls()), pairedRatio(c.open, c.keepB), pairedRatio(c.open, c.keepB, true), peak,
                 peak / stored, limit, peak <= limit ? "PASS" : "MISS");
-    return 0;
+    return peak <= limit ? 0 : missedGoalExit;
 }
 
 void measureOpen(Run& run)
@@ -95,7 +95,7 @@ void measureOpen(Run& run)
     OpenContenders& c = run.open;
     alternate({&c.open, &c.bareA, &c.keepB, &cli}, run.options.reps, QStringLiteral("open"));
     const QString item =
-        QStringLiteral("1. Open (%1 rows, %2 MiB read)").arg(run.totals.rows).arg(run.stored, 0, 'f', 1);
+        itemLabel(1, QStringLiteral("Open (%1 rows, %2 MiB read)").arg(run.totals.rows).arg(run.stored, 0, 'f', 1));
     run.report.time(item, c.open, &c.keepB, 1.15, true);
     run.report.time(item, c.bareA, &c.keepB, std::nullopt, true);
     run.report.time(item, c.keepB, nullptr, std::nullopt);
@@ -115,7 +115,7 @@ void measureOpenMemory(Run& run)
                  .arg(run.totals.bytes));
     const auto keepMemory = runSelf({QStringLiteral("--only"), QStringLiteral("keep")});
     const double keepPeak = kibToMib(keepMemory.at(QStringLiteral("peak_kib")));
-    const QString item = QStringLiteral("2. Open, peak RSS (stored %1 MiB)").arg(run.stored, 0, 'f', 1);
+    const QString item = itemLabel(2, QStringLiteral("Open, peak RSS (stored %1 MiB)").arg(run.stored, 0, 'f', 1));
     run.report.memory(item, QStringLiteral("process doing only open()"), openPeak,
                       QStringLiteral("%1 × stored; %2 × (b)")
                           .arg(openPeak / run.stored, 0, 'f', 3)
@@ -141,7 +141,7 @@ void measureFlatCost(Run& run)
                         return watch.stop();
                     }};
     alternate({&full, &tenth}, run.options.reps, QStringLiteral("flat cost"));
-    const QString item = QStringLiteral("7. Open, 10 × the attachment bytes");
+    const QString item = itemLabel(7, QStringLiteral("Open, 10 × the attachment bytes"));
     run.report.time(item, full, &tenth, 1.1, true);
     run.report.time(item, tenth, nullptr, std::nullopt);
 

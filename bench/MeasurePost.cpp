@@ -77,7 +77,7 @@ void measurePost(Run& run, DocumentTable& table, const NewDocument& document)
                        return sample;
                    }};
     alternate({&post, &bare}, run.options.reps, QStringLiteral("post"), true);
-    const QString item = QStringLiteral("4. Post, %1 MiB attachment").arg(run.options.postMib);
+    const QString item = itemLabel(4, QStringLiteral("Post, %1 MiB attachment").arg(run.options.postMib));
     run.report.time(item, post, &bare, 1.2, true);
     run.report.time(item, bare, nullptr, std::nullopt);
 }
@@ -105,15 +105,15 @@ void measurePostMemory(Run& run)
             if (rep == 0)
                 firstMemory[ours ? 0 : 1] = probe;
         }
-    run.report.time(QStringLiteral("4. Post, each in a process of its own"), posts, &bares, std::nullopt, true);
-    run.report.time(QStringLiteral("4. Post, each in a process of its own"), bares, nullptr, std::nullopt);
+    run.report.time(itemLabel(4, QStringLiteral("Post, each in a process of its own")), posts, &bares, std::nullopt, true);
+    run.report.time(itemLabel(4, QStringLiteral("Post, each in a process of its own")), bares, nullptr, std::nullopt);
     for (const bool ours : {true, false}) {
         const auto& postMemory = firstMemory[ours ? 0 : 1];
         const double growth = kibToMib(postMemory.at(QStringLiteral("peak_kib"))) -
                               kibToMib(postMemory.at(QStringLiteral("baseline_kib")));
         const double record = postMemory.at(QStringLiteral("record_bytes")).toDouble() / mib;
         run.report.memory(
-            QStringLiteral("4. Post, peak RSS over the open table"),
+            itemLabel(4, QStringLiteral("Post, peak RSS over the open table")),
             ours ? QStringLiteral("insert() + fields + post()") : QStringLiteral("bare prepared INSERT, long data"),
             growth, QStringLiteral("record %1 MiB + %2 MiB").arg(record, 0, 'f', 1).arg(growth - record, 0, 'f', 1),
             ours ? QStringLiteral("≤ record + 32 = %1 MiB").arg(record + 32, 0, 'f', 1) : QStringLiteral("—"),

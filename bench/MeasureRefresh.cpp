@@ -29,7 +29,7 @@ void measureRefresh(Run& run)
                         }};
     Contender keepB{run.open.keepB.name, run.open.keepB.run};
     alternate({&refresh, &keepB, &keepAgain}, run.options.reps, QStringLiteral("refresh"));
-    const QString item = QStringLiteral("3. Refresh");
+    const QString item = itemLabel(3, QStringLiteral("Refresh"));
     run.report.time(item, refresh, &keepB, 1.15, true);
     run.report.time(item, refresh, &keepAgain, std::nullopt, true);
     run.report.time(item, keepB, nullptr, std::nullopt);
@@ -42,7 +42,7 @@ void measureRefreshMemory(Run& run)
     const auto refreshMemory = runSelf({QStringLiteral("--only"), QStringLiteral("refresh")});
     const double refreshPeak = kibToMib(refreshMemory.at(QStringLiteral("peak_kib")));
     const double refreshLimit = 2 * run.stored + 64;
-    run.report.memory(QStringLiteral("3. Refresh, peak RSS"), QStringLiteral("process doing open() + refresh()"),
+    run.report.memory(itemLabel(3, QStringLiteral("Refresh, peak RSS")), QStringLiteral("process doing open() + refresh()"),
                       refreshPeak, QStringLiteral("%1 × stored").arg(refreshPeak / run.stored, 0, 'f', 3),
                       QStringLiteral("≤ 2 × stored + 64 = %1 MiB").arg(refreshLimit, 0, 'f', 1),
                       refreshPeak <= refreshLimit);

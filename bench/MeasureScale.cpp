@@ -2,6 +2,7 @@
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
 // refresh and the find, each against the bare client work it cannot avoid.
+#include "bench/AbsentText.h"
 #include "bench/EngineSteps.h"
 #include "bench/KeysetReads.h"
 #include "bench/Measurements.h"
@@ -12,9 +13,6 @@
 namespace bench {
 
 namespace {
-
-constexpr double frame = 0.016;
-const QString nowhere = QStringLiteral("presupuesto extraordinario");
 
 double medianPeak(const Contender& contender)
 {
@@ -53,11 +51,11 @@ void measureLaunch(const Environment& env, int reps, Report& report)
         contenders.insert(contenders.end(), {&qtMid, &qtFull});
     alternate(contenders, reps, QStringLiteral("window shown"), true);
 
-    const QString item = QStringLiteral("10. Window shown (offscreen)");
+    const QString item = itemLabel(10, QStringLiteral("Window shown (offscreen)"));
     report.time(item, empty, nullptr, std::nullopt, true);
     report.time(item, mid, &empty, std::nullopt, true);
     report.time(item, full, &empty, 1.5, true);
-    const QString memory = QStringLiteral("10. Window shown, peak RSS");
+    const QString memory = itemLabel(10, QStringLiteral("Window shown, peak RSS"));
     report.memory(memory, empty.name, medianPeak(empty), QString(), QStringLiteral("—"), std::nullopt);
     peakAbove(report, memory, mid, empty, 64);
     peakAbove(report, memory, full, empty, 64);
@@ -65,12 +63,12 @@ void measureLaunch(const Environment& env, int reps, Report& report)
         say(QStringLiteral("no Qt form stack (scripts/install-deps --bench installs its driver); item 14 left out"));
         return;
     }
-    const QString qtItem = QStringLiteral("14. Against Qt's form stack");
+    const QString qtItem = itemLabel(14, QStringLiteral("Against Qt's form stack"));
     report.time(qtItem, mid, &qtMid, 1.0, true);
     report.time(qtItem, full, &qtFull, 1.0, true);
     report.time(qtItem, qtMid, &empty, std::nullopt, true);
     report.time(qtItem, qtFull, &empty, std::nullopt, true);
-    const QString qtMemory = QStringLiteral("14. Against Qt's form stack, peak RSS");
+    const QString qtMemory = itemLabel(14, QStringLiteral("Against Qt's form stack, peak RSS"));
     lighterThan(report, qtMemory, mid, qtMid);
     lighterThan(report, qtMemory, full, qtFull);
     report.memory(qtMemory, qtMid.name, medianPeak(qtMid), QString(), QStringLiteral("—"), std::nullopt);
@@ -130,13 +128,13 @@ void measureMoves(DocumentTable& table, MYSQL* raw, int count, Report& report)
         const quint64 codigo = currentCodigo(table);
         bareBefore.samples.push_back(timed([&] { keyset.before(codigo); }));
     }
-    const QString item = QStringLiteral("11. Moves, 1,000,000 entries (window of %1)").arg(window);
-    report.tail(item, first, &bareFirst, 1.5, frame);
-    report.tail(item, last, &bareLast, 1.5, frame);
-    report.tail(item, next, &bareAfter, 1.5, frame);
-    report.tail(item, prior, &bareBefore, 1.5, frame);
+    const QString item = itemLabel(11, QStringLiteral("Moves, 1,000,000 entries (window of %1)").arg(window));
+    report.tail(item, first, &bareFirst, 1.5, frameSeconds);
+    report.tail(item, last, &bareLast, 1.5, frameSeconds);
+    report.tail(item, next, &bareAfter, 1.5, frameSeconds);
+    report.tail(item, prior, &bareBefore, 1.5, frameSeconds);
     for (const Contender* reference : {&bareFirst, &bareLast, &bareAfter, &bareBefore})
-        report.tail(item, *reference, nullptr, 0, frame);
+        report.tail(item, *reference, nullptr, 0, frameSeconds);
 }
 
 void measureRefresh(const Environment& env, DocumentTable& table, int reps, Report& report)
@@ -148,7 +146,7 @@ void measureRefresh(const Environment& env, DocumentTable& table, int reps, Repo
                           return timed([&] { table.refresh(); });
                       }};
     alternate({&empty, &refresh}, reps, QStringLiteral("refresh at scale"));
-    const QString item = QStringLiteral("12. Actualizar");
+    const QString item = itemLabel(12, QStringLiteral("Actualizar"));
     report.time(item, refresh, &empty, 1.5, false);
 
     say(QStringLiteral("memory of refresh at scale"));
@@ -174,18 +172,18 @@ void measureFind(DocumentTable& table, MYSQL* raw, int reps, Report& report)
     Contender none{QStringLiteral("Find, no match, 1,000,000 entries"), [&table] {
                        table.first();
                        return timed([&] {
-                           if (findNext(table, nowhere))
-                               fail(QStringLiteral("find: '%1' found something").arg(nowhere));
+                           if (findNext(table, absentText))
+                               fail(QStringLiteral("find: '%1' found something").arg(absentText));
                        });
                    }};
     Contender bare{QStringLiteral("bare server query, same predicate"), [raw] {
                        return timed([&] {
-                           if (bareServerFind(raw, nowhere, 0) != 0)
-                               fail(QStringLiteral("bare find: '%1' found something").arg(nowhere));
+                           if (bareServerFind(raw, absentText, 0) != 0)
+                               fail(QStringLiteral("bare find: '%1' found something").arg(absentText));
                        });
                    }};
     alternate({&none, &bare}, reps, QStringLiteral("find at scale"));
-    const QString item = QStringLiteral("13. Find");
+    const QString item = itemLabel(13, QStringLiteral("Find"));
     report.time(item, none, &bare, 1.5, true);
     report.time(item, bare, nullptr, std::nullopt);
 
@@ -200,8 +198,8 @@ void measureFind(DocumentTable& table, MYSQL* raw, int reps, Report& report)
                        return sample;
                    }};
     alternate({&near}, std::max(reps, 30), QStringLiteral("near find"));
-    report.timeWithin(item, near, frame);
-    report.tail(item, near, nullptr, 0, frame);
+    report.timeWithin(item, near, frameSeconds);
+    report.tail(item, near, nullptr, 0, frameSeconds);
 }
 
 }
@@ -212,17 +210,23 @@ int runScale(const Options& options)
     if (env.midDatabase.isEmpty() || env.startupProgram.isEmpty())
         fail(QStringLiteral("DOSSAVA_BENCH_MID_DB and DOSSAVA_BENCH_STARTUP must be set (bench/run sets them)"));
     Report report;
-    measureLaunch(env, options.reps, report);
+    // Items 10 and 14 race the same launches.
+    if (options.wants(10) || options.wants(14))
+        measureLaunch(env, options.reps, report);
     OpenConnection open(env, env.database);
     MysqlHandle raw = connectRaw(env, env.database);
     DocumentTable table(open.connection);
     table.open();
-    measureMoves(table, raw.get(), 200, report);
-    measureRefresh(env, table, options.reps, report);
-    measureFind(table, raw.get(), options.reps, report);
-    measureList(env, raw.get(), options.reps, report);
+    if (options.wants(11))
+        measureMoves(table, raw.get(), 200, report);
+    if (options.wants(12))
+        measureRefresh(env, table, options.reps, report);
+    if (options.wants(13))
+        measureFind(table, raw.get(), options.reps, report);
+    if (options.wants(15))
+        measureList(env, raw.get(), options.reps, report);
     report.print();
-    return 0;
+    return report.exitStatus();
 }
 
 int probeScaleRefresh(const Environment& env)

@@ -89,14 +89,15 @@ void measureStartup(Run& run)
                      writeSettingsFile(env, env.emptyDatabase, env.port, QStringLiteral("127.0.0.1:1, "))},
                     env.emptyDatabase);
     alternate({&empty, &full, &failover}, run.options.reps, QStringLiteral("start-up"));
-    const QString item = QStringLiteral("6. Start-up (offscreen)");
+    const QString item = itemLabel(6, QStringLiteral("Start-up (offscreen)"));
     run.report.time(item, empty, nullptr, std::nullopt);
     run.report.time(item, full, &empty, 1.5);
     run.report.time(item, difference(QStringLiteral("catalogue − empty"), full, empty),
                     run.open.open.samples.empty() ? nullptr : &run.open.open, std::nullopt);
     run.report.time(item, failover, &empty, std::nullopt);
-    run.report.time(item, difference(QStringLiteral("first server refuses − empty (goal ≤ 100 ms)"), failover, empty),
-                    nullptr, std::nullopt);
+    // What a stopped first server adds, run by run: its own goal in time.
+    const Contender added = difference(QStringLiteral("first server refuses − empty"), failover, empty);
+    run.report.within(item, added.name, median(added.walls()), QStringLiteral("median, run by run"), 0.100);
 }
 
 }

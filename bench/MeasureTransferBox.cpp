@@ -40,7 +40,7 @@ void reportCancels(Report& report, const std::map<QString, QString>& values, con
 {
     const std::vector<double> latencies = numbers(values, key);
     const int intact = values.at(key + QStringLiteral("_intact")).toInt();
-    report.within(QStringLiteral("16. Cancelar on a 2 MB/s link, %1 MiB").arg(fileMib),
+    report.within(itemLabel(16, QStringLiteral("Cancelar on a 2 MB/s link, %1 MiB").arg(fileMib)),
                   QStringLiteral("%1, press → box gone (p95 of %2)").arg(name).arg(latencies.size()),
                   percentile(latencies, 0.95),
                   QStringLiteral("median %1, longest %2; %3: %4 of %5")
@@ -54,7 +54,7 @@ void reportCancels(Report& report, const std::map<QString, QString>& values, con
 void reportRepaints(Report& report, const std::map<QString, QString>& values, const QString& prefix,
                     const QString& name)
 {
-    const QString item = QStringLiteral("17. Progress box repaints on a 2 MB/s link, %1 MiB").arg(fileMib);
+    const QString item = itemLabel(17, QStringLiteral("Progress box repaints on a 2 MB/s link, %1 MiB").arg(fileMib));
     const std::vector<double> gaps = numbers(values, prefix + QStringLiteral("_gaps"));
     const auto longest = std::max_element(gaps.begin(), gaps.end());
     const double firstBytes = values.at(prefix + QStringLiteral("_first_bytes_wait")).toDouble();

@@ -172,6 +172,12 @@ void Report::print() const
                     row.ratio.toUtf8().constData(), row.goal.toUtf8().constData(), row.result.toUtf8().constData());
 }
 
+int Report::misses() const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(),
+                             [](const Row& row) { return row.result == QLatin1String("MISS"); }));
+}
+
 std::map<QString, QString> runSelf(const QStringList& args,
                                    const std::vector<std::pair<QByteArray, QByteArray>>& extraEnv)
 {

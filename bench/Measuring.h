@@ -17,6 +17,13 @@
 namespace bench {
 
 constexpr double mib = 1024.0 * 1024.0;
+// One frame at 60 Hz: what a move or a page of the list may take and still
+// show at once.
+constexpr double frameSeconds = 0.016;
+
+// The exit status of a mode whose table has a row that missed its goal: the
+// table is complete, and bench/run goes on with the other modes.
+constexpr int missedGoalExit = 3;
 
 // Progress on stderr, so that stdout holds only the table.
 void say(const QString& text);
@@ -89,6 +96,10 @@ public:
     void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
                 const QString& goal, std::optional<bool> pass);
     void print() const;
+    // The rows whose goal was not met.
+    int misses() const;
+    // What a mode that printed this table exits with.
+    int exitStatus() const { return misses() > 0 ? missedGoalExit : 0; }
 
 private:
     struct Row {

@@ -1,35 +1,11 @@
 #include "bench/Options.h"
 
+#include "bench/Items.h"
 #include "bench/Support.h"
 
 #include <algorithm>
 
 namespace bench {
-
-namespace {
-
-// The items of the run above 9; the catalogue-scale items (10 to 15) have a mode of their own.
-const std::set<int> twoDigitItems{16, 17};
-
-std::set<int> parseItems(const QString& list)
-{
-    std::set<int> items;
-    for (const QString& group : list.split(u',', Qt::SkipEmptyParts)) {
-        bool number = false;
-        const int value = group.trimmed().toInt(&number);
-        if (!number)
-            fail(QStringLiteral("--items: '%1' is not a list of item numbers").arg(list));
-        if (twoDigitItems.count(value)) {
-            items.insert(value);
-            continue;
-        }
-        for (const QChar digit : group.trimmed())
-            items.insert(digit.digitValue());
-    }
-    return items;
-}
-
-}
 
 Options parseOptions(const QStringList& args)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/Items.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +24,8 @@ struct Options {
     int to = -1;
     qint64 postMib = 48;
     quint64 codigo = 0;
-    // The items of the run's table to measure: numbers separated by commas
-    // (4,9,16), where a group of digits that names no item of two digits is
-    // one item per digit (49: items 4 and 9).
-    std::set<int> items{1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17};
+    // The items to measure (bench/Items.h): every one unless --items names some.
+    std::set<int> items = allItems();
 
     bool wants(int item) const { return items.count(item) > 0; }
 };

@@ -8,7 +8,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/UnidadMenuPrincipal.h"
 
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 
 #include <QDir>
 #include <QFile>

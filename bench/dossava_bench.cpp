@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace bench;
@@ -55,6 +56,16 @@ int runFind(const Options& options)
     Report report;
     measureFind(report, options.reps);
     report.print();
+    return report.exitStatus();
+}
+
+// Which modes of bench/run the items asked for need: "run", "scale" or both.
+int printGroups(const Options& options)
+{
+    const auto any = [&options](const std::set<int>& items) {
+        return std::any_of(items.begin(), items.end(), [&options](int item) { return options.wants(item); });
+    };
+    std::printf("%s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "");
     return 0;
 }
 
@@ -112,7 +123,7 @@ int runAll(const Options& options)
         measureTransferBox(run, wants(16), wants(17));
 
     report.print();
-    return 0;
+    return report.exitStatus();
 }
 
 }
@@ -124,6 +135,8 @@ int main(int argc, char* argv[])
     try {
         if (!options.only.isEmpty())
             return runOnly(options);
+        if (options.mode == QLatin1String("groups"))
+            return printGroups(options);
         if (options.mode == QLatin1String("fill"))
             return runFill(options);
         if (options.mode == QLatin1String("growth"))
@@ -137,7 +150,7 @@ int main(int argc, char* argv[])
     } catch (const DossavaError& error) {
         fail(error.userMessage());
     }
-    fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|scale|--only open|keep|refresh|scale-refresh|post|post-bare|download|download-bare "
+    fail(QStringLiteral("usage: dossava_bench run|growth|fill|find|scale|groups|--only open|keep|refresh|scale-refresh|post|post-bare|download|download-bare "
                         "[--reps N] [--client-reps N] [--entries N --total-mib M --from A --to B] [--post-mib M] "
-                        "[--codigo N] [--items 1,2,…,9,16,17]"));
+                        "[--codigo N] [--items NAMES]"));
 }

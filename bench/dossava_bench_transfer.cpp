@@ -9,7 +9,7 @@
 #include "ui/ApplicationIdentity.h"
 #include "ui/UnidadMenuPrincipal.h"
 
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 
 #include <QApplication>
 

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// The port a MySQL or MariaDB server listens on unless told otherwise; a
+// port of 0 in the settings means this one.
+constexpr quint16 defaultServerPort = 3306;
+
 // What the connection needs to reach the server: a plain value, filled from
 // the settings file by config/ and used by the connection in store/.
 struct ConnectionSettings {

@@ -11,7 +11,7 @@ void readConnectionSettings(const QString& settingsFile, ConnectionSettings& set
         return LeerValorIni(settingsFile, section, key, defaultValue);
     };
     settings.hostName = read(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    settings.port = textToPort(read(QStringLiteral("Puerto"), QStringLiteral("3306")));
+    settings.port = textToPort(read(QStringLiteral("Puerto"), QString::number(defaultServerPort)));
     settings.database = read(QStringLiteral("Catálogo"), QStringLiteral("dossava"));
     settings.user = read(QStringLiteral("Usuario"), QStringLiteral("root"));
     settings.password = read(QStringLiteral("Contraseña"), QString());

@@ -16,6 +16,13 @@
 #       Runs SQL as the administrator over $MDB_SOCKET, in batch mode without
 #       column names. Each argument is one statement (a trailing ';' is
 #       optional); with no arguments the SQL is read from stdin.
+#   mdb_make_user USER PASSWORD [--grant-option] GRANT...
+#       Makes USER, or sets its password when it exists, for logins over TCP
+#       from 127.0.0.1, which the server matches as 'localhost' or as
+#       '127.0.0.1' depending on name resolution, so both accounts are made.
+#       Each GRANT is what follows GRANT in the statement, up to TO
+#       ("ALL PRIVILEGES ON *.*", "SELECT ON db.t"); --grant-option lets the
+#       user grant them on.
 #   mdb_running [STATEDIR]
 #       Succeeds if the server of STATEDIR is alive.
 #   mdb_make_tls DIR
@@ -338,6 +345,23 @@ mdb_root_sql() { # [SQL...]
     stmt=${stmt%;}
     printf '%s;\n' "$stmt"
   done | "${client[@]}"
+}
+
+mdb_make_user() { # USER PASSWORD [--grant-option] GRANT...
+  local user=$1 password=$2 with='' host grant statements=()
+  shift 2
+  if [[ ${1:-} == --grant-option ]]; then
+    with=' WITH GRANT OPTION'
+    shift
+  fi
+  for host in localhost 127.0.0.1; do
+    statements+=("CREATE USER IF NOT EXISTS '$user'@'$host' IDENTIFIED BY '$password'"
+                 "ALTER USER '$user'@'$host' IDENTIFIED BY '$password'")
+    for grant in "$@"; do
+      statements+=("GRANT $grant TO '$user'@'$host'$with")
+    done
+  done
+  mdb_root_sql "${statements[@]}"
 }
 
 mdb_make_tls() { # DIR

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr quint16 defaultMysqlPort = 3306;
 constexpr unsigned connectTimeoutSeconds = 20;
 // The client's own packet limit must not be what stops a large attachment
 // from being read back; the server's limit is the one that counts.
@@ -43,7 +42,7 @@ void DbConnection::open()
         return;
     // Given 0 the client would look the port up in the environment, which this
     // program never reads; 0 means the MySQL default.
-    const quint16 port = settings_.port == 0 ? defaultMysqlPort : quint16(settings_.port);
+    const quint16 port = settings_.port == 0 ? defaultServerPort : quint16(settings_.port);
     servers_ = parseServerList(settings_.hostName, port);
     connectFrom(0);
 }

@@ -1,6 +1,7 @@
 #include "store/ServerList.h"
 
 #include "common/Blanks.h"
+#include "common/ConnectionSettings.h"
 
 #include "store/StoreErrors.h"
 
@@ -85,5 +86,5 @@ std::vector<ServerAddress> parseServerList(const QString& text, quint16 defaultP
 QString serverLabel(const ServerAddress& server)
 {
     const QString host = server.host.contains(u':') ? u'[' + server.host + u']' : server.host;
-    return host + u':' + QString::number(server.port == 0 ? 3306 : server.port);
+    return host + u':' + QString::number(server.port == 0 ? defaultServerPort : server.port);
 }

@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -28,10 +30,18 @@ constexpr int progressTickMs = 30;
 // (the chunk and a few bytes), well below a network buffer that holds a file.
 constexpr int largeBufferBytes = int(4 * PreparedStatement::longDataChunk);
 
-std::function<void(WorkerStep, WorkerTransfer&)>& stepListener()
+// Set by a test's thread and called on the workers': the listener is
+// swapped under a lock and called through a reference of its own, so one
+// being replaced stays whole until the worker calling it is done with it.
+struct SharedStepListener {
+    std::mutex mutex;
+    std::shared_ptr<const WorkerTransfer::StepListener> listener;
+};
+
+SharedStepListener& stepListener()
 {
-    static std::function<void(WorkerStep, WorkerTransfer&)> listener;
-    return listener;
+    static SharedStepListener shared;
+    return shared;
 }
 
 void mapLargeBuffersOnTheirOwn()
@@ -62,15 +72,24 @@ WorkerTransfer::WorkerTransfer(const DbConnection& main, TransferDirection direc
 {
 }
 
-void WorkerTransfer::setStepListener(std::function<void(WorkerStep, WorkerTransfer&)> listener)
+void WorkerTransfer::setStepListener(StepListener listener)
 {
-    stepListener() = std::move(listener);
+    auto replacement = listener ? std::make_shared<const StepListener>(std::move(listener)) : nullptr;
+    SharedStepListener& shared = stepListener();
+    const std::lock_guard lock(shared.mutex);
+    shared.listener = std::move(replacement);
 }
 
 void WorkerTransfer::reached(WorkerStep step)
 {
-    if (stepListener())
-        stepListener()(step, *this);
+    SharedStepListener& shared = stepListener();
+    std::shared_ptr<const StepListener> listener;
+    {
+        const std::lock_guard lock(shared.mutex);
+        listener = shared.listener;
+    }
+    if (listener)
+        (*listener)(step, *this);
 }
 
 void WorkerTransfer::run(const Job& job)

@@ -58,8 +58,10 @@ public:
     // How far it has got, in bytes of the total; from any thread.
     qint64 progress() const;
 
-    // For tests: called on the worker thread at each step.
-    static void setStepListener(std::function<void(WorkerStep, WorkerTransfer&)> listener);
+    // For tests: called on the worker thread at each step; may be replaced
+    // while workers run.
+    using StepListener = std::function<void(WorkerStep, WorkerTransfer&)>;
+    static void setStepListener(StepListener listener);
 
 private:
     bool inTransaction() const { return direction_ == TransferDirection::ToServer; }

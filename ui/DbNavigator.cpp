@@ -48,7 +48,6 @@ DbNavigator::DbNavigator(DataSource& dataSource, EventGuard& guard, ModalDialogs
     // First of all: while a screen reader listens, naming the bar already
     // makes Qt build, and keep for good, an interface for it.
     NavigatorAccessible::install();
-    setObjectName(QStringLiteral("DBNavigator1"));
     setAccessibleName(QStringLiteral("Barra de navegación"));
     // The buttons take no focus themselves, so the whole bar is a single tab stop.
     setFocusPolicy(Qt::StrongFocus);

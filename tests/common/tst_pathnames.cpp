@@ -1,3 +1,4 @@
+#include "common/AttachmentFile.h"
 #include "common/PathNames.h"
 
 #include <QtTest>
@@ -36,6 +37,8 @@ void TstPathNames::findsFileName()
 {
     QFETCH(QString, path);
     QTEST(path.mid(fileNameStart(path)), "fileName");
+    // The name a download offers is that same part of the stored path.
+    QTEST(AttachmentFile::fileNamePart(path), "fileName");
 }
 
 QTEST_GUILESS_MAIN(TstPathNames)

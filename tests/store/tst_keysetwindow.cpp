@@ -158,8 +158,11 @@ void tst_KeysetWindow::refreshReadsTheWindowAroundTheCurrentRecord()
 void tst_KeysetWindow::otherUsersChangesShowAsWindowsAreRead()
 {
     WindowFixture fixture(6);
+    // Fila N gets key 10 × N, whatever keys the server gave (a Galera cluster
+    // steps them by its size); from the top down, so none is taken twice.
+    fixture.database.exec(
+        "UPDATE documentos SET codigo = 10 * CAST(SUBSTRING(ficherodescripcion, 6) AS UNSIGNED) ORDER BY codigo DESC");
     // Between fila 4 and fila 5 in key order, and past the end.
-    fixture.database.exec("UPDATE documentos SET codigo = codigo * 10");
     fixture.table.first();
     fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (45, 'nueva'), (70, 'final')");
     fixture.database.exec("DELETE FROM documentos WHERE ficherodescripcion = 'fila 3'");

@@ -255,7 +255,8 @@ void tst_WriteConflicts::everyWayOfPostingAsks()
     table.next();
     table.edit();
     TableOperations::run(table, QStringLiteral("remarks"), userEdits);
-    fixture.database.exec("UPDATE documentos SET observacion = 'de otro usuario' WHERE codigo = 2");
+    // By name: a Galera cluster steps the keys it gives by its size.
+    fixture.database.exec("UPDATE documentos SET observacion = 'de otro usuario' WHERE ficherodescripcion = 'fila 2'");
 
     QCOMPARE(fixture.outcomeOf([&] { TableOperations::run(table, operation); }), QStringLiteral("cancelled"));
     QCOMPARE(fixture.questions, QStringList{QStringLiteral("observacion")});
@@ -268,7 +269,8 @@ void tst_WriteConflicts::everyWayOfPostingAsks()
     fixture.answers.push_back(true);
     QCOMPARE(fixture.outcomeOf([&] { TableOperations::run(table, operation); }), QString());
     QCOMPARE(fixture.questions.size(), 2);
-    QCOMPARE(fixture.database.scalar("SELECT observacion FROM documentos WHERE codigo = 2"), QByteArray(" mio"));
+    QCOMPARE(fixture.database.scalar("SELECT observacion FROM documentos WHERE ficherodescripcion = 'fila 2'"),
+             QByteArray(" mio"));
     QVERIFY(table.state() != RecordState::Edit);
 }
 

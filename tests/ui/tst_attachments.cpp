@@ -102,6 +102,35 @@ QString writeInChildProcess(const QString& path, const QByteArray& bytes, bool a
     return QString::fromUtf8(report);
 }
 
+// TMPDIR pointed at an empty folder of its own while it lives: what a write
+// puts aside there must be gone again afterwards, not hidden among /tmp's files.
+class ScratchTemporaryFolder {
+public:
+    ScratchTemporaryFolder() : saved_(qgetenv("TMPDIR")), hadValue_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~ScratchTemporaryFolder()
+    {
+        if (hadValue_)
+            qputenv("TMPDIR", saved_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ScratchTemporaryFolder(const ScratchTemporaryFolder&) = delete;
+    ScratchTemporaryFolder& operator=(const ScratchTemporaryFolder&) = delete;
+
+    QStringList leftBehind() const
+    {
+        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray saved_;
+    bool hadValue_;
+};
+
 struct stat statusOf(const QString& path)
 {
     struct stat status {};
@@ -269,8 +298,15 @@ void tst_Attachments::writeFailingPartWay()
     if (lockedFolder)
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
-    const QString error = writeInChildProcess(target, fresh, lockedFolder, sizeLimit);
+    QString error;
+    QStringList leftInTemporaryFolder;
+    {
+        const ScratchTemporaryFolder temporaryFolder;
+        error = writeInChildProcess(target, fresh, lockedFolder, sizeLimit);
+        leftInTemporaryFolder = temporaryFolder.leftBehind();
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(leftInTemporaryFolder, QStringList());
 
     QTEST(error, "error");
     QFETCH(QString, content);

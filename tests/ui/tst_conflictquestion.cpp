@@ -144,7 +144,8 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
     fixture.showAndActivate();
     window.navigator()->button(DbNavigator::Next)->click();
     addToRemarks(window);
-    fixture.database.exec("UPDATE documentos SET observacion = 'de otro usuario' WHERE codigo = 2");
+    // By name: a Galera cluster steps the keys it gives by its size.
+    fixture.database.exec("UPDATE documentos SET observacion = 'de otro usuario' WHERE ficherodescripcion = 'documento 2'");
 
     static const QHash<QString, DbNavigator::Button> buttons{{u"Post"_s, DbNavigator::Post},
                                                              {u"Next"_s, DbNavigator::Next},
@@ -162,12 +163,13 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
 
     QCOMPARE(fixture.dialogs.questions(), asked ? QStringList{question(u"Observación"_s)} : QStringList());
     QCOMPARE(fixture.dialogs.errors(), QStringList());
-    QCOMPARE(fixture.database.scalar("SELECT observacion FROM documentos WHERE codigo = 2"), "de otro usuario"_ba);
+    QCOMPARE(fixture.database.scalar("SELECT observacion FROM documentos WHERE ficherodescripcion = 'documento 2'"),
+             "de otro usuario"_ba);
     if (!asked)
         return;
     // Cancelled: the same record, still being edited, with what the user typed.
     QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QCOMPARE(window.tTabla.tTablacodigo.asString(), u"2"_s);
+    QCOMPARE(window.tTabla.tTablaficherodescripcion.asString(), u"documento 2"_s);
     QCOMPARE(window.remarksMemo()->toPlainText(), u" mio"_s);
     QCOMPARE(window.tTabla.rowCount(), 3);
 }

@@ -46,7 +46,8 @@ void tst_DesktopHandover::copyReachesXdgOpen()
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
     WindowFixture fixture(1);
-    fixture.database.exec("UPDATE documentos SET ficherorutafisica = 'C:\\\\notas.txt', "
+    // Codigo 1 whatever key the server gave (a Galera cluster steps them by its size).
+    fixture.database.exec("UPDATE documentos SET codigo = 1, ficherorutafisica = 'C:\\\\notas.txt', "
                           "ficherocontenido = 'texto guardado\\n'");
     fixture.window->tTabla.refresh();
 

@@ -199,7 +199,8 @@ void tst_DocumentList::failedStoreKeepsBothWhereTheyWere_data()
     QTest::addColumn<QByteArray>("otherUser");
     QTest::addColumn<QString>("shown");
     // Another user changed the same name: the overwrite question, answered no.
-    QTest::newRow("overwrite refused") << QByteArray("UPDATE documentos SET ficherodescripcion = 'suyo' WHERE codigo = 1")
+    QTest::newRow("overwrite refused") << QByteArray("UPDATE documentos SET ficherodescripcion = 'suyo' "
+                                                     "WHERE ficherodescripcion = 'documento 1'")
                                        << "confirm";
     // The server refuses the value: an error box.
     QTest::newRow("server refuses")

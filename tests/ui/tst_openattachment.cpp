@@ -68,9 +68,11 @@ mode_t modeOf(const QString& path)
 
 // Stores an attachment on the first row with the admin connection, as
 // another user would, and re-reads the table.
+// The fixture's one entry gets codigo 1, whatever key the server gave it (a
+// Galera cluster steps them by its size), so its copies go to "registro-1".
 void storeAttachment(WindowFixture& fixture, const QString& path, const QByteArray& content)
 {
-    fixture.database.exec("UPDATE documentos SET ficherorutafisica = '" +
+    fixture.database.exec("UPDATE documentos SET codigo = 1, ficherorutafisica = '" +
                           path.toUtf8().replace('\\', "\\\\").replace('\'', "\\'") + "', ficherocontenido = X'" +
                           content.toHex() + "'");
     fixture.window->tTabla.refresh();

@@ -2,7 +2,7 @@
 // relay that paces the bytes like a slow link: "Cancelar" (or Esc) at each
 // moment of a download and of a store, the link or the server failing, the
 // window closed meanwhile, and the memory a download leaves held.
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 #include "WindowFixture.h"
 
 #include "store/WorkerTransfer.h"
@@ -228,8 +228,10 @@ void tst_TransferCancel::cancelledStoreKeepsNothing()
         fixture.storeAndRefresh(before);
     const QString path = fixture.attach(QByteArray(12 * mib, 'n'));
     bool pressed = false;
-    // The worker only publishes the transfer; the window's thread, which
-    // handles events meanwhile, sees it and times the press.
+    // The worker only publishes the transfer, and withdraws it as it ends;
+    // the window's thread, which handles events meanwhile, sees it and times
+    // the press. The transfer lives on that thread's stack until the worker
+    // has ended, so one still published there is still alive.
     std::atomic<WorkerTransfer*> executing{nullptr};
     QTimer watch;
     if (step) {
@@ -239,17 +241,20 @@ void tst_TransferCancel::cancelledStoreKeepsNothing()
         WorkerTransfer::setStepListener([&executing](WorkerStep reached, WorkerTransfer& transfer) {
             if (reached == WorkerStep::Executing)
                 executing.store(&transfer);
+            else if (reached == WorkerStep::Ended)
+                executing.store(nullptr);
         });
         watch.setInterval(10);
         QObject::connect(&watch, &QTimer::timeout, [&watch, &executing, &pressed] {
-            WorkerTransfer* transfer = executing.load();
-            if (!transfer)
+            if (!executing.load())
                 return;
             watch.stop();
             // Long enough for the statement to reach the server and wait there.
-            QTimer::singleShot(500, qApp, [&pressed, transfer] {
-                pressed = true;
-                transfer->cancel();
+            QTimer::singleShot(500, qApp, [&pressed, &executing] {
+                if (WorkerTransfer* transfer = executing.load()) {
+                    pressed = true;
+                    transfer->cancel();
+                }
             });
         });
         watch.start();

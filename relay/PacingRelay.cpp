@@ -1,4 +1,4 @@
-#include "PacingRelay.h"
+#include "relay/PacingRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
