@@ -374,14 +374,14 @@ void tst_History::deletedEntryIsRecoveredByteExact()
     TableFixture fixture(3, TestDatabase::standardTable,
                          {"UPDATE documentos SET ficherocontenido = " + hexLiteral(file) +
                           ", ficherorutafisica = '/docs/contrato.pdf', fechaalta = '2024-02-03 04:05:06' "
-                          "WHERE codigo = 2"});
+                          "WHERE ficherodescripcion = 'fila 2'"});
     DocumentTable& table = fixture.table;
-    table.refresh();
     table.next();
-    QCOMPARE(table.tTablacodigo.asString(), u"2"_s);
+    QCOMPARE(table.tTablaficherodescripcion.asString(), u"fila 2"_s);
+    const QByteArray oldKey = table.tTablacodigo.asString().toUtf8();
     table.deleteRecord();
     if (keyTaken)
-        fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (2, 'otro')");
+        fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (" + oldKey + ", 'otro')");
 
     const DocumentHistory history(fixture.connection);
     std::unique_ptr<ListWindow> deleted = history.deletedEntries(10);
@@ -394,7 +394,7 @@ void tst_History::deletedEntryIsRecoveredByteExact()
     const qint64 deletion = rows.front()[DocumentHistory::DeletionId].bytes.toLongLong();
     const RecoveredEntry entry = history.recover(deletion);
     QCOMPARE(entry.keptKey, !keyTaken);
-    QVERIFY(keyTaken ? entry.key.bytes != "2" : entry.key.bytes == "2");
+    QCOMPARE(entry.key.bytes != oldKey, keyTaken);
     const std::vector<Record> back = fixture.database.query(
         "SELECT ficherodescripcion, ficherorutafisica, fechaalta, observacion, ficherocontenido FROM documentos "
         "WHERE codigo = " + entry.key.bytes);
@@ -480,7 +480,7 @@ void tst_History::scriptRunsAgainBesideOtherTriggers()
     database.exec("CREATE TABLE textos (codigo BIGINT)");
     database.exec("CREATE TRIGGER documentos_texto_prueba AFTER UPDATE ON documentos FOR EACH ROW "
                   "INSERT INTO textos VALUES (NEW.codigo)");
-    database.exec("UPDATE documentos SET observacion = 'antes' WHERE codigo = 1");
+    database.exec("UPDATE documentos SET observacion = 'antes' WHERE ficherodescripcion = 'fila 1'");
     const int rows = historyRows(database);
 
     database.runScript(TestDatabase::historyScript);
@@ -495,10 +495,10 @@ void tst_History::scriptRunsAgainBesideOtherTriggers()
                              "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
                              "EVENT_MANIPULATION = 'INSERT'"),
              "documentos_historial_alta,documentos_historial_alta_fin"_ba);
-    database.exec("UPDATE documentos SET observacion = 'después' WHERE codigo = 2");
+    database.exec("UPDATE documentos SET observacion = 'después' WHERE ficherodescripcion = 'fila 2'");
     QCOMPARE(historyRows(database), rows + 1);
     QCOMPARE(database.scalar("SELECT COUNT(*) FROM textos"), "2"_ba);
-    QCOMPARE(newestHistoryRow(database, "codigo, observacion"), "2|nota 2"_ba);
+    QCOMPARE(newestHistoryRow(database, "observacion"), "nota 2"_ba);
 }
 
 void tst_History::scriptRunsOnAServerWithBinaryLogging()

@@ -104,15 +104,17 @@ struct HistoryFixture : WindowFixture {
         for (qsizetype at = 0; at < bytes.size(); at += piece)
             database.exec("SET @fichero = CONCAT(@fichero, X'" + bytes.mid(at, piece).toHex() + "')");
         database.exec("UPDATE documentos SET ficherorutafisica = '" + path.toUtf8().replace('\\', "\\\\") +
-                      "', ficherocontenido = @fichero WHERE codigo = 1");
+                      "', ficherocontenido = @fichero ORDER BY codigo LIMIT 1");
         database.exec("SET @fichero = NULL");
         window->tTabla.refresh();
     }
 
-    QByteArray storedFile(const QByteArray& codigo = "1")
+    // The file of the entry with key `codigo`; without one, of the first entry.
+    QByteArray storedFile(const QByteArray& codigo = {})
     {
-        const std::vector<Record> rows =
-            database.query("SELECT ficherocontenido FROM documentos WHERE codigo = " + codigo);
+        const std::vector<Record> rows = database.query(
+            "SELECT ficherocontenido FROM documentos " +
+            (codigo.isEmpty() ? "ORDER BY codigo LIMIT 1"_ba : "WHERE codigo = " + codigo));
         return rows.empty() ? "<no entry>"_ba : rows.front().front().bytes;
     }
 };
@@ -161,7 +163,7 @@ void tst_HistoryWindow::ctrlHShowsTheVersionsAndFollowsTheForm()
     window.tTabla.edit();
     window.tTabla.tTablaficherodescripcion.setAsString(u"primero"_s);
     fixture.post();
-    fixture.database.exec("UPDATE documentos SET observacion = 'nota de la consola' WHERE codigo = 1");
+    fixture.database.exec("UPDATE documentos SET observacion = 'nota de la consola' WHERE ficherodescripcion = 'primero'");
 
     fixture.openHistory();
 
@@ -363,14 +365,16 @@ void tst_HistoryWindow::deletedEntryIsRecoveredAndMadeCurrent()
     TformMenuPrincipal& window = *fixture.window;
     const QByteArray file = everyByteValue().repeated(40);
     fixture.database.exec("UPDATE documentos SET ficherorutafisica = 'C:\\\\firmados\\\\contrato.pdf', "
-                          "ficherocontenido = X'" + file.toHex() + "' WHERE codigo = 2");
+                          "ficherocontenido = X'" + file.toHex() + "' WHERE ficherodescripcion = 'documento 2'");
     window.tTabla.refresh();
     window.navigator()->button(DbNavigator::Next)->click();
+    const QString oldKey = window.tTabla.tTablacodigo.asString();
     fixture.dialogs.confirmAnswers.push_back(true);
     window.navigator()->button(DbNavigator::Delete)->click();
     QCOMPARE(fixture.dialogs.questions(), QStringList{u"Delete record?"_s});
     if (keyTaken)
-        fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (2, 'otro')");
+        fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (" + oldKey.toUtf8() +
+                              ", 'otro')");
 
     window.deletedDocuments->action()->trigger();
 
@@ -386,11 +390,11 @@ void tst_HistoryWindow::deletedEntryIsRecoveredAndMadeCurrent()
     box.recoverButton->click();
 
     const QString key = window.tTabla.tTablacodigo.asString();
-    QCOMPARE(keyTaken, key != u"2"_s);
+    QCOMPARE(keyTaken, key != oldKey);
     QCOMPARE(fixture.dialogs.texts(u"information"_s),
-             QStringList{keyTaken ? u"Se ha recuperado «documento 2» con el código %1: su código de antes, 2, lo "
-                                    u"tiene ahora otro documento."_s.arg(key)
-                                  : u"Se ha recuperado «documento 2», con su código 2."_s});
+             QStringList{keyTaken ? u"Se ha recuperado «documento 2» con el código %1: su código de antes, %2, lo "
+                                    u"tiene ahora otro documento."_s.arg(key, oldKey)
+                                  : u"Se ha recuperado «documento 2», con su código %1."_s.arg(key)});
     QCOMPARE(fixture.currentName(), u"documento 2"_s);
     QVERIFY(fixture.storedFile(key.toUtf8()) == file);
     QCOMPARE(model.rowCount(), 0);
