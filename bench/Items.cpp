@@ -20,7 +20,8 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},
+    {17, "repaints"},      {18, "history-edit"},  {19, "history-replace"}, {20, "history-delete"},
+    {21, "history-overhead"}, {22, "history-windows"},
 };
 
 const char* nameOf(int number)
@@ -42,7 +43,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return number >= 10 && number <= 15;
+    return (number >= 10 && number <= 15) || number == 22;
 }
 
 }

@@ -121,6 +121,14 @@ int runAll(const Options& options)
         measureFind(report, options.reps);
     if (wants(16) || wants(17))
         measureTransferBox(run, wants(16), wants(17));
+    if (wants(18))
+        measureHistoryEdit(run);
+    if (wants(19))
+        measureHistoryReplace(run);
+    if (wants(20))
+        measureHistoryDelete(run);
+    if (wants(21))
+        measureHistoryOverhead(run);
 
     report.print();
     return report.exitStatus();

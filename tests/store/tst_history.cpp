@@ -30,6 +30,7 @@ private slots:
     void fileBytesAreKeptOnlyWhenTheFileChanged();
     void historyHoldsTheCataloguesOwnBytes();
     void versionsGiveBackEveryStateOfAnEntry();
+    void listsAreReadByKeyWindowsWithoutFiles();
     void deletedEntryIsRecoveredByteExact_data();
     void deletedEntryIsRecoveredByteExact();
     void programAccountCannotAlterHistory();
@@ -358,6 +359,49 @@ void tst_History::versionsGiveBackEveryStateOfAnEntry()
         // Only the newest version's file is the entry's own.
         QCOMPARE(file.isTheEntrysOwn(), i == std::size(expected) - 1);
     }
+}
+
+void tst_History::listsAreReadByKeyWindowsWithoutFiles()
+{
+    const QByteArray file = hexLiteral(fileOf(100000, 8));
+    TableFixture fixture(0, TestDatabase::standardTable,
+                         {"INSERT INTO documentos (ficherodescripcion, ficherocontenido) VALUES ('uno', " + file +
+                              "), ('dos', " + file + "), ('tres', " + file + "), ('cuatro', " + file + ")",
+                          "UPDATE documentos SET observacion = 'a' WHERE ficherodescripcion = 'uno'",
+                          "UPDATE documentos SET ficherocontenido = 'otro' WHERE ficherodescripcion = 'uno'",
+                          "UPDATE documentos SET observacion = 'b' WHERE ficherodescripcion = 'uno'",
+                          "DELETE FROM documentos WHERE ficherodescripcion <> 'uno'",
+                          // The server reuses the ids of connections that ended.
+                          "TRUNCATE TABLE mysql.general_log", "SET GLOBAL log_output = 'TABLE'",
+                          "SET GLOBAL general_log = 1"});
+    const auto logOff = qScopeGuard([&] { fixture.database.exec("SET GLOBAL general_log = 0"); });
+    const unsigned long thread = mysql_thread_id(fixture.connection.handle());
+    const CellValue key = fixture.table.rows().front()[0];
+
+    const DocumentHistory history(fixture.connection);
+    std::unique_ptr<ListWindow> versions = history.versions(key, 2);
+    const std::vector<Record> changes = everyRow(*versions);
+    QCOMPARE(changes.size(), size_t(4));
+    for (const Record& change : changes)
+        history.version(key, &change);
+    history.version(key, nullptr);
+    std::unique_ptr<ListWindow> deleted = history.deletedEntries(2);
+    QCOMPARE(everyRow(*deleted).size(), size_t(3));
+    fixture.database.exec("SET GLOBAL general_log = 0");
+
+    int rowReads = 0;
+    for (const Record& row : fixture.database.query("SELECT argument FROM mysql.general_log WHERE thread_id = " +
+                                                    QByteArray::number(thread) + " AND command_type = 'Execute'")) {
+        const QByteArray statement = row.front().bytes;
+        // The files stay on the server: no read names them.
+        QVERIFY2(!statement.contains("ficherocontenido"), statement.constData());
+        // Rows come a window at a time; only a count may go through them all.
+        if (statement.startsWith("SELECT") && !statement.contains("COUNT(*)") && !statement.contains("TABLE_ROWS")) {
+            QVERIFY2(statement.contains(" LIMIT "), statement.constData());
+            ++rowReads;
+        }
+    }
+    QVERIFY(rowReads >= 6);
 }
 
 void tst_History::deletedEntryIsRecoveredByteExact_data()
