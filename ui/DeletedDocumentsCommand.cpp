@@ -93,7 +93,11 @@ void DeletedDocumentsCommand::openBox()
 
 void DeletedDocumentsCommand::readEntries()
 {
-    guard_.run([this] { model_->setWindow(DocumentHistory(connection_).deletedEntries(deletedWindowRows)); });
+    guard_.run([this] {
+        model_->setWindow(DocumentHistory(connection_).deletedEntries(deletedWindowRows));
+        // The newest first: read from the end of the key order.
+        model_->ensure(0, 0);
+    });
     const QModelIndex newest = model_->index(0, 0);
     if (newest.isValid())
         box_->deletedList->setCurrentIndex(newest);

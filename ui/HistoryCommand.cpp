@@ -132,6 +132,8 @@ void HistoryCommand::readVersions()
         if (history.predatesHistory(key_))
             beforeHistory = QStringList{QString(), QString(), UiTexts::beforeHistory()};
         model_->setWindow(history.versions(key_, versionWindowRows), std::move(beforeHistory));
+        // The newest first: read from the end of the key order.
+        model_->ensure(0, 0);
     });
     // The newest version, the entry as it is, is the one shown first.
     const QModelIndex newest = model_->index(0, 0);
@@ -145,6 +147,9 @@ void HistoryCommand::readShownRows()
 {
     const auto [first, last] = box_->versionList->shownRows();
     model_->ensure(first, last);
+    // A row chosen before it was read shows its values once it is.
+    if (!detailsShown_)
+        showSelected();
 }
 
 std::optional<Record> HistoryCommand::selectedChange(bool& selected) const
@@ -164,6 +169,7 @@ void HistoryCommand::showSelected()
     const std::optional<Record> change = selectedChange(selected);
     shownPath_.clear();
     box_->showVersion({}, {}, {}, {});
+    detailsShown_ = selected || !box_->versionList->currentIndex().isValid();
     if (selected)
         guard_.run([&] {
             const DocumentVersion version =

@@ -66,4 +66,6 @@ private:
     CellValue key_;
     // The path of the version shown, for the file's name.
     QString shownPath_;
+    // False while the row selected is not read yet.
+    bool detailsShown_ = true;
 };

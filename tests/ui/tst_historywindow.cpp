@@ -36,6 +36,7 @@ private slots:
     void init();
     void cleanup();
     void ctrlHShowsTheVersionsAndFollowsTheForm();
+    void longHistoryIsReadByWindowsFromItsNewestVersion();
     void restoreGoesThroughTheNormalStore_data();
     void restoreGoesThroughTheNormalStore();
     void restoreBringsBackTheVersionsFile_data();
@@ -195,6 +196,26 @@ void tst_HistoryWindow::ctrlHShowsTheVersionsAndFollowsTheForm()
     QTRY_COMPARE(fixture.model().rowCount(), 0);
     QVERIFY(!box.restoreButton->isEnabled());
     QVERIFY(fixture.dialogs.shown.empty());
+}
+
+void tst_HistoryWindow::longHistoryIsReadByWindowsFromItsNewestVersion()
+{
+    // More versions than a window of rows: the oldest are not read when the window opens.
+    HistoryFixture fixture(1);
+    for (int i = 1; i <= 250; ++i)
+        fixture.database.exec("UPDATE documentos SET ficherodescripcion = 'nombre " + QByteArray::number(i) + "'");
+    fixture.window->tTabla.refresh();
+    fixture.openHistory();
+    QCOMPARE(fixture.model().rowCount(), 251);
+    QCOMPARE(fixture.box().nameBox->text(), u"nombre 250"_s);
+    QTRY_COMPARE(fixture.model().index(0, 2).data().toString(), u"Nombre"_s);
+
+    // The oldest, read when it is reached; its values as soon as it is.
+    QTest::keyClick(&fixture.versions(), Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(fixture.model().index(250, 2).data().toString(), u"Alta"_s);
+    QTRY_COMPARE(fixture.box().nameBox->text(), u"documento 1"_s);
+    fixture.select(125);
+    QTRY_COMPARE(fixture.box().nameBox->text(), u"nombre 125"_s);
 }
 
 void tst_HistoryWindow::restoreGoesThroughTheNormalStore_data()
