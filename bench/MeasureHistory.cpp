@@ -82,6 +82,25 @@ Sample editRemarks(DocumentTable& table, int turn)
     return watch.stop();
 }
 
+// A document with a large attachment on a catalogue that keeps history and
+// on its twin that does not, current in both tables.
+struct LargePair {
+    explicit LargePair(const Run& run)
+        : on(run.env, run.env.historyOnDatabase), off(run.env, run.env.historyOffDatabase),
+          document(newDocument(run.options.postMib * 1024 * 1024))
+    {
+        on.addCurrent(document);
+        off.addCurrent(document);
+        since = lastHistoryId(on.raw.get());
+    }
+
+    Side on;
+    Side off;
+    NewDocument document;
+    // The last history row before the measurement.
+    qint64 since = 0;
+};
+
 Contender differenceOf(const QString& name, const Contender& measured, const Contender& reference)
 {
     Contender result{name, {}};
@@ -97,20 +116,14 @@ void measureHistoryEdit(Run& run)
     if (!haveHistoryCatalogues(run.env))
         return;
     say(QStringLiteral("history: an edit of the remarks beside a %1 MiB attachment").arg(run.options.postMib));
-    Side on(run.env, run.env.historyOnDatabase);
-    Side off(run.env, run.env.historyOffDatabase);
-    const NewDocument document = newDocument(run.options.postMib * 1024 * 1024);
-    on.addCurrent(document);
-    off.addCurrent(document);
-    const qint64 since = lastHistoryId(on.raw.get());
-
+    LargePair pair(run);
     int turns[2] = {0, 0};
     Contender kept{QStringLiteral("edit() + remarks + post(), history kept"),
-                   [&] { return editRemarks(on.table, ++turns[0]); }};
-    Contender none{QStringLiteral("the same, no history"), [&] { return editRemarks(off.table, ++turns[1]); }};
+                   [&] { return editRemarks(pair.on.table, ++turns[0]); }};
+    Contender none{QStringLiteral("the same, no history"), [&] { return editRemarks(pair.off.table, ++turns[1]); }};
     alternate({&kept, &none}, run.options.reps, QStringLiteral("history edit"), true);
 
-    const auto [rows, bytes] = historyGrowth(on.raw.get(), since, "cambio");
+    const auto [rows, bytes] = historyGrowth(pair.on.raw.get(), pair.since, "cambio");
     if (rows != turns[0])
         fail(QStringLiteral("%1 edits left %2 history rows").arg(turns[0]).arg(rows));
     const QString item = itemLabel(18, QStringLiteral("Edit of the remarks, %1 MiB attachment").arg(run.options.postMib));
@@ -125,13 +138,8 @@ void measureHistoryReplace(Run& run)
     if (!haveHistoryCatalogues(run.env))
         return;
     say(QStringLiteral("history: a %1 MiB attachment replaced").arg(run.options.postMib));
-    Side on(run.env, run.env.historyOnDatabase);
-    Side off(run.env, run.env.historyOffDatabase);
-    const NewDocument document = newDocument(run.options.postMib * 1024 * 1024);
-    const QByteArray files[2] = {otherFile(document.content), document.content};
-    on.addCurrent(document);
-    off.addCurrent(document);
-    const qint64 since = lastHistoryId(on.raw.get());
+    LargePair pair(run);
+    const QByteArray files[2] = {otherFile(pair.document.content), pair.document.content};
 
     MYSQL* admin = run.admin;
     const auto replace = [admin, &files](DocumentTable& table, int turn) {
@@ -145,20 +153,21 @@ void measureHistoryReplace(Run& run)
         return sample;
     };
     int turns[2] = {0, 0};
-    Contender kept{QStringLiteral("edit() + file + post(), history kept"), [&] { return replace(on.table, turns[0]++); }};
-    Contender none{QStringLiteral("the same, no history"), [&] { return replace(off.table, turns[1]++); }};
+    Contender kept{QStringLiteral("edit() + file + post(), history kept"),
+                   [&] { return replace(pair.on.table, turns[0]++); }};
+    Contender none{QStringLiteral("the same, no history"), [&] { return replace(pair.off.table, turns[1]++); }};
     alternate({&kept, &none}, run.options.reps, QStringLiteral("history replace"), true);
 
-    const auto [rows, bytes] = historyGrowth(on.raw.get(), since, "cambio");
-    const qint64 fileBytes = rawScalar(on.raw.get(), "SELECT COALESCE(SUM(tamano_fichero), 0) FROM "
-                                                     "documentos_historial WHERE fichero = 'sustituido' AND id > " +
-                                                         QByteArray::number(since))
+    const auto [rows, bytes] = historyGrowth(pair.on.raw.get(), pair.since, "cambio");
+    const qint64 fileBytes = rawScalar(pair.on.raw.get(), "SELECT COALESCE(SUM(tamano_fichero), 0) FROM "
+                                                          "documentos_historial WHERE fichero = 'sustituido' AND id > " +
+                                                              QByteArray::number(pair.since))
                                  .toLongLong();
     const QString item = itemLabel(19, QStringLiteral("File replaced, %1 MiB").arg(run.options.postMib));
     run.report.time(item, kept, &none, 1.5, true);
     run.report.time(item, none, nullptr, std::nullopt);
     // Each replaced file kept once, by the server: the program sent the new one only.
-    const bool once = rows == turns[0] && fileBytes == qint64(rows) * document.content.size();
+    const bool once = rows == turns[0] && fileBytes == qint64(rows) * pair.document.content.size();
     run.report.memory(item, QStringLiteral("history grown per replacement"), double(bytes) / double(rows) / mib,
                       QStringLiteral("%1 rows, %2 MiB of old files").arg(rows).arg(double(fileBytes) / mib, 0, 'f', 1),
                       QStringLiteral("the old file, once"), once);

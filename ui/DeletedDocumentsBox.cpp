@@ -1,6 +1,5 @@
 #include "ui/DeletedDocumentsBox.h"
 
-#include "ui/BesideWindow.h"
 #include "ui/KeyWindowView.h"
 
 #include <QHBoxLayout>
@@ -8,20 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-namespace {
-
-constexpr QSize deletedBoxSize(480, 360);
-constexpr int narrowestDeletedBox = 330;
-
-}
-
-DeletedDocumentsBox::DeletedDocumentsBox(QWidget* window) : QDialog(window)
+DeletedDocumentsBox::DeletedDocumentsBox(QWidget* window) : KeyWindowBox(window, QSize(480, 360), 330)
 {
     setObjectName(QStringLiteral("DeletedDocumentsBox"));
     setWindowTitle(QStringLiteral("Documentos borrados"));
-    setModal(false);
 
     deletedList = new KeyWindowView(this);
     deletedList->setObjectName(QStringLiteral("deletedList"));
@@ -43,39 +32,10 @@ DeletedDocumentsBox::DeletedDocumentsBox(QWidget* window) : QDialog(window)
     layout->addWidget(label);
     layout->addWidget(deletedList, 1);
     layout->addLayout(buttons);
-    resize(deletedBoxSize);
+    // The moment whole; the name, who and the file name share the rest.
+    setView(deletedList, 1, {45, 0, 30, 25});
 
     connect(recoverButton, &QPushButton::clicked, this, &DeletedDocumentsBox::recoverRequested);
     // Enter or a double click on a row asks as the button does.
     connect(deletedList, &QAbstractItemView::activated, this, &DeletedDocumentsBox::recoverRequested);
-}
-
-void DeletedDocumentsBox::open()
-{
-    if (!placed_) {
-        const int width = std::clamp(roomBesideWindow(*parentWidget()), narrowestDeletedBox, deletedBoxSize.width());
-        setGeometry(besideWindow(*parentWidget(), QSize(width, deletedBoxSize.height())));
-    }
-    show();
-    if (!placed_) {
-        fitColumns();
-        placed_ = true;
-    }
-    raise();
-    activateWindow();
-    deletedList->setFocus();
-}
-
-void DeletedDocumentsBox::fitColumns()
-{
-    // The moment whole; the name, who and the file name share the rest.
-    deletedList->fitColumns(1, {45, 0, 30, 25});
-}
-
-void DeletedDocumentsBox::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    // Back to the window, whatever the window manager would pick next.
-    if (parentWidget()->isVisible())
-        parentWidget()->activateWindow();
 }

@@ -1,6 +1,5 @@
 #include "ui/HistoryBox.h"
 
-#include "ui/BesideWindow.h"
 #include "ui/KeyWindowView.h"
 
 #include <QFormLayout>
@@ -11,12 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
-
-constexpr QSize boxSize(440, 460);
-constexpr int narrowestWidth = 330;
 
 QLineEdit* readOnlyLine(QWidget* parent, const char* objectName)
 {
@@ -35,11 +29,10 @@ QLabel* labelFor(QWidget* buddy, const QString& text, QWidget* parent)
 
 }
 
-HistoryBox::HistoryBox(QWidget* window) : QDialog(window)
+HistoryBox::HistoryBox(QWidget* window) : KeyWindowBox(window, QSize(440, 460), 330)
 {
     setObjectName(QStringLiteral("HistoryBox"));
     setWindowTitle(QStringLiteral("Historial"));
-    setModal(false);
 
     versionList = new KeyWindowView(this);
     versionList->setObjectName(QStringLiteral("versionList"));
@@ -85,7 +78,8 @@ HistoryBox::HistoryBox(QWidget* window) : QDialog(window)
     layout->addWidget(versionList, 1);
     layout->addLayout(values);
     layout->addLayout(restoreRow);
-    resize(boxSize);
+    // The moment whole; who and what changed share the rest.
+    setView(versionList, 0, {0, 45, 55});
 
     connect(restoreButton, &QPushButton::clicked, this, &HistoryBox::restoreRequested);
     connect(downloadButton, &QPushButton::clicked, this, &HistoryBox::downloadRequested);
@@ -103,28 +97,6 @@ QPushButton* HistoryBox::addButton(const QString& text, const char* objectName, 
     return button;
 }
 
-void HistoryBox::open()
-{
-    if (!placed_) {
-        const int width = std::clamp(roomBesideWindow(*parentWidget()), narrowestWidth, boxSize.width());
-        setGeometry(besideWindow(*parentWidget(), QSize(width, boxSize.height())));
-    }
-    show();
-    if (!placed_) {
-        fitColumns();
-        placed_ = true;
-    }
-    raise();
-    activateWindow();
-    versionList->setFocus();
-}
-
-void HistoryBox::fitColumns()
-{
-    // The moment whole; who and what changed share the rest.
-    versionList->fitColumns(0, {0, 45, 55});
-}
-
 void HistoryBox::showEntry(const QString& name)
 {
     setWindowTitle(name.isEmpty() ? QStringLiteral("Historial") : QStringLiteral("Historial de «%1»").arg(name));
@@ -138,12 +110,4 @@ void HistoryBox::showVersion(const QString& name, const QString& date, const QSt
     remarksBox->setPlainText(remarks);
     fileBox->setText(fileName);
     fileBox->setCursorPosition(0);
-}
-
-void HistoryBox::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    // Back to the window, whatever the window manager would pick next.
-    if (parentWidget()->isVisible())
-        parentWidget()->activateWindow();
 }

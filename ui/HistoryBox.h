@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/KeyWindowBox.h"
 
 class KeyWindowView;
 class QLabel;
@@ -12,14 +12,12 @@ class QPushButton;
 // form's current entry, newest first, and the values of the one selected,
 // with the commands on it. It only shows and asks; the history command
 // reads the versions and acts. Esc closes it, as the list of documents.
-class HistoryBox : public QDialog {
+class HistoryBox : public KeyWindowBox {
     Q_OBJECT
 
 public:
     explicit HistoryBox(QWidget* window);
 
-    // Opens (or raises) the box; beside the window the first time.
-    void open();
     // The name of the entry whose versions it shows; empty for none.
     void showEntry(const QString& name);
     // The values of the version selected; all empty for none.
@@ -39,12 +37,6 @@ signals:
     void downloadRequested();
     void openRequested();
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QPushButton* addButton(const QString& text, const char* objectName, const QString& description);
-    void fitColumns();
-
-    bool placed_ = false;
 };
