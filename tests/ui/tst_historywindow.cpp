@@ -36,6 +36,8 @@ private slots:
     void init();
     void cleanup();
     void ctrlHShowsTheVersionsAndFollowsTheForm();
+    void ctrlHOpensWhereverTheFocusIs_data();
+    void ctrlHOpensWhereverTheFocusIs();
     void longHistoryIsReadByWindowsFromItsNewestVersion();
     void restoreGoesThroughTheNormalStore_data();
     void restoreGoesThroughTheNormalStore();
@@ -196,6 +198,27 @@ void tst_HistoryWindow::ctrlHShowsTheVersionsAndFollowsTheForm()
     QTRY_COMPARE(fixture.model().rowCount(), 0);
     QVERIFY(!box.restoreButton->isEnabled());
     QVERIFY(fixture.dialogs.shown.empty());
+}
+
+void tst_HistoryWindow::ctrlHOpensWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    for (const char* control : {"DBEdit1", "DBEdit2", "DBMemo1", "DBNavigator1", "bAbrirFichero"})
+        QTest::newRow(control) << QString::fromLatin1(control);
+}
+
+void tst_HistoryWindow::ctrlHOpensWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    HistoryFixture fixture(1);
+    QWidget* control = fixture.window->findChild<QWidget*>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(fixture.box().isVisible());
+    // Nothing typed into the control.
+    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.currentName(), u"documento 1"_s);
 }
 
 void tst_HistoryWindow::longHistoryIsReadByWindowsFromItsNewestVersion()
