@@ -184,9 +184,10 @@ RecoveredEntry DocumentHistory::recover(qint64 deletion) const
     PreparedStatement(connection_.handle(),
                       "SELECT id, ficherodescripcion, ficherorutafisica, ficherocontenido, fechaalta, observacion "
                       "INTO @dossava_recupera, @dossava_r_nombre, @dossava_r_ruta, @dossava_r_fichero, "
-                      "@dossava_r_fecha, @dossava_r_observacion FROM documentos_historial WHERE id = ?")
+                      "@dossava_r_fecha, @dossava_r_observacion FROM documentos_historial AS h WHERE h.id = ? AND "
+                      "NOT EXISTS (SELECT 1 FROM documentos_historial AS vuelta WHERE vuelta.origen = h.id)")
         .execute({id});
-    // Pruned in between, the row set nothing: nothing is inserted.
+    // Put back or pruned since it was looked up, the row set nothing: nothing is inserted.
     PreparedStatement insert(connection_.handle(),
                              "INSERT INTO documentos (codigo, ficherodescripcion, ficherorutafisica, ficherocontenido, "
                              "fechaalta, observacion) SELECT ?, @dossava_r_nombre, @dossava_r_ruta, "
