@@ -20,8 +20,9 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},      {18, "history-edit"},  {19, "history-replace"}, {20, "history-delete"},
-    {21, "history-overhead"}, {22, "history-windows"},
+    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"},
+    {20, "history-edit"},  {21, "history-replace"}, {22, "history-delete"}, {23, "history-overhead"},
+    {24, "history-windows"},
 };
 
 const char* nameOf(int number)
@@ -43,7 +44,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return (number >= 10 && number <= 15) || number == 22;
+    return (number >= 10 && number <= 15) || number == 24;
 }
 
 }

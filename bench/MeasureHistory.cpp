@@ -1,4 +1,4 @@
-// Items 18 to 22: what keeping history (scripts/historial.sql) costs. The
+// Items 20 to 24: what keeping history (scripts/historial.sql) costs. The
 // 48 MiB items work on two catalogues of their own, one keeping history and
 // one not, beside the generated one on the same server; the overhead at
 // 2,000 entries compares the small catalogue with its twin that keeps
@@ -59,7 +59,7 @@ bool haveHistoryCatalogues(const Environment& env)
 {
     if (!env.historyOnDatabase.isEmpty() && !env.historyOffDatabase.isEmpty())
         return true;
-    say(QStringLiteral("no catalogues with and without history (bench/run makes them); items 18 to 20 left out"));
+    say(QStringLiteral("no catalogues with and without history (bench/run makes them); items 20 to 22 left out"));
     return false;
 }
 
@@ -126,7 +126,7 @@ void measureHistoryEdit(Run& run)
     const auto [rows, bytes] = historyGrowth(pair.on.raw.get(), pair.since, "cambio");
     if (rows != turns[0])
         fail(QStringLiteral("%1 edits left %2 history rows").arg(turns[0]).arg(rows));
-    const QString item = itemLabel(18, QStringLiteral("Edit of the remarks, %1 MiB attachment").arg(run.options.postMib));
+    const QString item = itemLabel(20, QStringLiteral("Edit of the remarks, %1 MiB attachment").arg(run.options.postMib));
     run.report.time(item, kept, &none, 1.2, true);
     run.report.time(item, none, nullptr, std::nullopt);
     run.report.size(item, QStringLiteral("history grown per edit"), double(bytes) / double(rows),
@@ -163,7 +163,7 @@ void measureHistoryReplace(Run& run)
                                                           "documentos_historial WHERE fichero = 'sustituido' AND id > " +
                                                               QByteArray::number(pair.since))
                                  .toLongLong();
-    const QString item = itemLabel(19, QStringLiteral("File replaced, %1 MiB").arg(run.options.postMib));
+    const QString item = itemLabel(21, QStringLiteral("File replaced, %1 MiB").arg(run.options.postMib));
     run.report.time(item, kept, &none, 1.5, true);
     run.report.time(item, none, nullptr, std::nullopt);
     // Each replaced file kept once, by the server: the program sent the new one only.
@@ -207,7 +207,7 @@ void measureHistoryDelete(Run& run)
                          return sample;
                      }};
     alternate({&kept, &copied}, run.options.reps, QStringLiteral("history delete"), true);
-    const QString item = itemLabel(20, QStringLiteral("Borrar, %1 MiB attachment").arg(run.options.postMib));
+    const QString item = itemLabel(22, QStringLiteral("Borrar, %1 MiB attachment").arg(run.options.postMib));
     run.report.time(item, kept, &copied, 1.2, true);
     run.report.time(item, copied, nullptr, std::nullopt);
     rawExecute(bare, "DROP TABLE documentos_aparte");
@@ -217,11 +217,11 @@ void measureHistoryOverhead(Run& run)
 {
     const Environment& env = run.env;
     if (env.smallHistoryDatabase.isEmpty() || env.smallDatabase.isEmpty() || env.startupProgram.isEmpty()) {
-        say(QStringLiteral("no small catalogue with history (bench/run makes it); item 21 left out"));
+        say(QStringLiteral("no small catalogue with history (bench/run makes it); item 23 left out"));
         return;
     }
     say(QStringLiteral("history: launch, moves and an edit at %1 entries").arg(run.options.entries));
-    const QString item = itemLabel(21, QStringLiteral("History kept, %1 entries").arg(run.options.entries));
+    const QString item = itemLabel(23, QStringLiteral("History kept, %1 entries").arg(run.options.entries));
     Contender launchKept = programLaunch(env, QStringLiteral("window shown, history kept"), env.smallHistoryDatabase);
     Contender launchNone = programLaunch(env, QStringLiteral("window shown, no history"), env.smallDatabase);
     alternate({&launchKept, &launchNone}, run.options.reps, QStringLiteral("launch with history"));
@@ -273,7 +273,7 @@ void measureHistoryWindows(const Environment& env, int reps, Report& report)
             for (const QString& value : values.at(key).split(u',', Qt::SkipEmptyParts))
                 contender->samples.push_back({value.toDouble()});
     }
-    const QString item = itemLabel(22, QStringLiteral("History windows, 1,000,000 entries, 1,000,000 versions"));
+    const QString item = itemLabel(24, QStringLiteral("History windows, 1,000,000 entries, 1,000,000 versions"));
     report.timeWithin(item, history, 0.100);
     report.timeWithin(item, deleted, 0.100);
 }

@@ -225,7 +225,7 @@ int runScale(const Options& options)
         measureFind(table, raw.get(), options.reps, report);
     if (options.wants(15))
         measureList(env, raw.get(), options.reps, report);
-    if (options.wants(22))
+    if (options.wants(24))
         measureHistoryWindows(env, options.reps, report);
     report.print();
     return report.exitStatus();

@@ -81,6 +81,10 @@ void measureEditPost(Run& run);
 // their own over a paced link.
 void measureTransferBox(Run& run, bool cancels, bool repaints);
 
+// 18 and 19: Añadir documentos and Descargar ficheros, 1,000 files of 100 KiB
+// and 20 of 48 MiB, against bare loops; the rows they add are deleted again.
+void measureBatches(Run& run, bool adding, bool downloading);
+
 // 8: needs no server.
 void measureFind(Report& report, int reps);
 

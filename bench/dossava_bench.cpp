@@ -121,13 +121,15 @@ int runAll(const Options& options)
         measureFind(report, options.reps);
     if (wants(16) || wants(17))
         measureTransferBox(run, wants(16), wants(17));
-    if (wants(18))
-        measureHistoryEdit(run);
-    if (wants(19))
-        measureHistoryReplace(run);
+    if (wants(18) || wants(19))
+        measureBatches(run, wants(18), wants(19));
     if (wants(20))
-        measureHistoryDelete(run);
+        measureHistoryEdit(run);
     if (wants(21))
+        measureHistoryReplace(run);
+    if (wants(22))
+        measureHistoryDelete(run);
+    if (wants(23))
         measureHistoryOverhead(run);
 
     report.print();

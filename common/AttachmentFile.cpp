@@ -2,9 +2,7 @@
 
 #include "common/FileErrors.h"
 #include "common/PathNames.h"
-#include "common/RegularFile.h"
 #include "common/StreamedFile.h"
-
 
 namespace AttachmentFile {
 
@@ -13,18 +11,22 @@ QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge)
     auto result = RegularFile::read(path, maxSize);
     if (QByteArray* content = std::get_if<QByteArray>(&result))
         return std::move(*content);
-    const RegularFile::Failure failure = std::get<RegularFile::Failure>(result);
+    throw refusal(path, std::get<RegularFile::Failure>(result), maxSize, tooLarge);
+}
+
+DossavaError refusal(const QString& path, const RegularFile::Failure& failure, qint64 maxSize, TooLargeError tooLarge)
+{
     switch (failure.problem) {
     case RegularFile::Problem::CannotOpen:
-        throw FileErrors::cannotOpen(path);
+        return FileErrors::cannotOpen(path);
     case RegularFile::Problem::NotRegular:
-        throw FileErrors::notAttachable(path);
+        return FileErrors::notAttachable(path);
     case RegularFile::Problem::TooLarge:
-        throw tooLarge(failure.size, maxSize);
+        return tooLarge(failure.size, maxSize);
     case RegularFile::Problem::ReadError:
         break;
     }
-    throw FileErrors::streamRead();
+    return FileErrors::streamRead();
 }
 
 void write(const QString& path, const QByteArray& bytes)

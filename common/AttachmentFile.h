@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DossavaError.h"
+#include "common/RegularFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,8 @@ using TooLargeError = DossavaError (*)(qint64 size, qint64 limit);
 // device, FIFO, socket or folder, or a file over the limit (`tooLarge`).
 // A failure while reading raises "Stream read error".
 QByteArray read(const QString& path, qint64 maxSize, TooLargeError tooLarge);
+// The words of a refusal of `path` for `failure`, as read() raises it.
+DossavaError refusal(const QString& path, const RegularFile::Failure& failure, qint64 maxSize, TooLargeError tooLarge);
 // Creates or replaces the file with exactly `bytes`. An existing file is only
 // replaced once every byte has been written, so a failure never destroys it.
 void write(const QString& path, const QByteArray& bytes);

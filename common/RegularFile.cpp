@@ -46,11 +46,11 @@ std::variant<QByteArray, Failure> readToEnd(int fd, qint64 expected, qint64 maxS
 
 }
 
-std::variant<QByteArray, Failure> read(const QString& path, qint64 maxSize)
+std::variant<OpenedFile, Failure> open(const QString& path, qint64 maxSize)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer before the
     // type could even be checked.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         return Failure{namesSomethingElse(errno) ? Problem::NotRegular : Problem::CannotOpen};
     struct stat status {};
@@ -60,7 +60,16 @@ std::variant<QByteArray, Failure> read(const QString& path, qint64 maxSize)
         return Failure{Problem::NotRegular};
     if (maxSize > 0 && status.st_size > maxSize)
         return Failure{Problem::TooLarge, status.st_size};
-    return readToEnd(file.get(), status.st_size, maxSize);
+    return OpenedFile{std::move(file), status.st_size};
+}
+
+std::variant<QByteArray, Failure> read(const QString& path, qint64 maxSize)
+{
+    auto opened = open(path, maxSize);
+    if (const Failure* failure = std::get_if<Failure>(&opened))
+        return *failure;
+    const OpenedFile& file = std::get<OpenedFile>(opened);
+    return readToEnd(file.descriptor.get(), file.size, maxSize);
 }
 
 }

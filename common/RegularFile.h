@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,17 @@ struct Failure {
     // With TooLarge: the size found (at least limit + 1).
     qint64 size = 0;
 };
+
+// A regular file opened for reading, with its size when it was opened.
+struct OpenedFile {
+    FileDescriptor descriptor;
+    qint64 size = 0;
+};
+
+// The file at `path` opened when it is a regular file of at most `maxSize`
+// bytes (any size when 0), checked on the opened descriptor, so the file
+// cannot be swapped between the check and the reads.
+std::variant<OpenedFile, Failure> open(const QString& path, qint64 maxSize);
 
 // The whole file at `path` when it is a regular file of at most `maxSize`
 // bytes (any size when 0). The type and size are checked on the opened

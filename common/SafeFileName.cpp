@@ -68,3 +68,11 @@ QString safeFileName(const QString& storedPath)
         stem = QStringLiteral("documento");
     return cutToBytes(stem, maxNameBytes - utf8Size(extension)) + extension;
 }
+
+QString numberedFileName(const QString& safeName, int number)
+{
+    const qsizetype split = extensionStart(safeName);
+    const QString extension = safeName.mid(split);
+    const QString suffix = QStringLiteral(" (%1)").arg(number) + extension;
+    return cutToBytes(safeName.left(split), maxNameBytes - utf8Size(suffix)) + suffix;
+}

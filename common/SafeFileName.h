@@ -9,3 +9,7 @@
 // desktop chooses an application by. "documento" stands in for a name that
 // has nothing left.
 QString safeFileName(const QString& storedPath);
+
+// The same name numbered for the `number`-th file of a batch that takes it,
+// "informe (2).pdf" for "informe.pdf", cut as safeFileName() cuts.
+QString numberedFileName(const QString& safeName, int number);

@@ -4,6 +4,39 @@
 
 #include <QByteArrayList>
 
+namespace {
+
+int compareValues(ColumnKind kind, const QByteArray& a, const QByteArray& b)
+{
+    switch (kind) {
+    case ColumnKind::SmallInt:
+    case ColumnKind::Word:
+    case ColumnKind::Integer:
+    case ColumnKind::LargeInt: {
+        bool signedA = false;
+        bool signedB = false;
+        const qint64 x = a.toLongLong(&signedA);
+        const qint64 y = b.toLongLong(&signedB);
+        if (signedA && signedB)
+            return x < y ? -1 : x > y ? 1 : 0;
+        // Past qint64: an unsigned BIGINT.
+        const quint64 ux = a.toULongLong();
+        const quint64 uy = b.toULongLong();
+        return ux < uy ? -1 : ux > uy ? 1 : 0;
+    }
+    case ColumnKind::Float:
+    case ColumnKind::BCD: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    default:
+        return a.compare(b);
+    }
+}
+
+}
+
 KeyOrder::KeyOrder(const std::vector<ColumnInfo>& columns) : columns_(columns)
 {
     for (size_t i = 0; i < columns_.size(); ++i)
@@ -18,6 +51,16 @@ Record KeyOrder::keyOf(const Record& row) const
     for (size_t column : keyColumns_)
         key.push_back(row[column]);
     return key;
+}
+
+int KeyOrder::compare(const Record& a, const Record& b) const
+{
+    for (size_t i = 0; i < keyColumns_.size(); ++i) {
+        const int order = compareValues(columns_[keyColumns_[i]].kind, a[i].bytes, b[i].bytes);
+        if (order != 0)
+            return order;
+    }
+    return 0;
 }
 
 QByteArray KeyOrder::comparison(const char* op, const Record& key, std::vector<SqlParameter>& parameters) const

@@ -17,6 +17,10 @@ public:
 
     // The key values of a row of every column, in key order.
     Record keyOf(const Record& row) const;
+    // Below zero when key `a` comes before key `b`, zero when equal. Numbers
+    // compare as numbers; other values by their bytes, which for text is the
+    // server's order only under a binary collation.
+    int compare(const Record& a, const Record& b) const;
     // "(a, b) <op> (?, ?)", the key's values appended to `parameters`.
     QByteArray comparison(const char* op, const Record& key, std::vector<SqlParameter>& parameters) const;
     // "a, b": the key's columns, for a select list.

@@ -9,8 +9,21 @@
 #include <algorithm>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
+    : connection_(&connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
 {
+}
+
+KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
+    : worker_(worker), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
+{
+}
+
+st_mysql* KeysetReader::handle()
+{
+    if (!connection_)
+        return worker_;
+    connection_->ensureAlive();
+    return connection_->handle();
 }
 
 void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
@@ -57,8 +70,7 @@ std::vector<Record> KeysetReader::read(const char* op, const Record* key, bool d
         sql += " WHERE " + conditions.join(" AND ");
     sql += order_.orderBy(descending) + " LIMIT " + QByteArray::number(std::max(count, 1));
 
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
+    PreparedStatement statement(handle(), sql);
     statement.execute(parameters);
     std::vector<Record> rows = statement.fetchAll();
     const RecordShape shape(columns_);

@@ -16,6 +16,8 @@ class KeysetReader {
 public:
     // `columns` as the table reader reported them; they must outlive the reader.
     KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns);
+    // The same on a worker's connection of its own (WorkerTransfer).
+    KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns);
 
     std::vector<Record> first(int count);
     std::vector<Record> last(int count);
@@ -34,7 +36,12 @@ public:
 private:
     std::vector<Record> read(const char* op, const Record* key, bool descending, int count);
 
-    DbConnection& connection_;
+    // The connection read through: the program's, checked before each
+    // read, or a worker's.
+    st_mysql* handle();
+
+    DbConnection* connection_ = nullptr;
+    st_mysql* worker_ = nullptr;
     QByteArray quotedTable_;
     const std::vector<ColumnInfo>& columns_;
     KeyOrder order_;

@@ -35,6 +35,9 @@ public:
     // Only the rows for which `condition` holds, SQL with placeholders for
     // `parameters`, whatever the filter. Takes effect with the next reset().
     void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
+    // SQL true for the rows the filter lets through, its values appended to
+    // `parameters`; empty without a filter.
+    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
 
     // Reads the rows at the start and the number of rows afresh.
     void reset();
@@ -60,7 +63,6 @@ public:
     int locate(const Record& key);
 
 private:
-    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
     KeysetReader reader() const;
     qint64 scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
     qint64 tableRowEstimate();

@@ -14,7 +14,7 @@ constexpr qsizetype longDataThreshold = 64 * 1024;
 
 bool isStreamed(const SqlParameter& parameter)
 {
-    return !parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold;
+    return parameter.source || (!parameter.value.isNull && parameter.value.bytes.size() > longDataThreshold);
 }
 
 // Tells the observer of a statement's transfer, from the first chunk until
@@ -45,7 +45,7 @@ qint64 PreparedStatement::streamedBytes(const std::vector<SqlParameter>& paramet
     qint64 total = 0;
     for (const SqlParameter& parameter : parameters)
         if (isStreamed(parameter))
-            total += parameter.value.bytes.size();
+            total += parameter.source ? parameter.source->size() : parameter.value.bytes.size();
     return total;
 }
 
@@ -68,7 +68,7 @@ void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
     for (size_t i = 0; i < parameters.size(); ++i) {
         const SqlParameter& parameter = parameters[i];
         MYSQL_BIND& bind = binds[i];
-        if (parameter.value.isNull) {
+        if (parameter.value.isNull && !parameter.source) {
             bind.buffer_type = MYSQL_TYPE_NULL;
             continue;
         }
@@ -98,26 +98,36 @@ bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& paramete
     // The server forgets streamed values once it has run the statement, so a
     // second run sends them again.
     qint64 sent = 0;
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (isStreamed(parameters[i]))
-            sendLongData(unsigned(i), parameters[i].value.bytes, sent);
+    try {
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const SqlParameter& parameter = parameters[i];
+            if (!isStreamed(parameter))
+                continue;
+            BytesInPieces inMemory(parameter.value.bytes);
+            PieceSource& source = parameter.source ? *parameter.source : inMemory;
+            source.rewind();
+            sendLongData(unsigned(i), source, sent);
+        }
+    } catch (...) {
+        // The values sent so far would be joined by the next run's.
+        mysql_stmt_reset(statement_.get());
+        throw;
+    }
     if (observer_)
         observer_->executing();
     return mysql_stmt_execute(statement_.get()) != 0;
 }
 
-void PreparedStatement::sendLongData(unsigned index, const QByteArray& bytes, qint64& sent)
+void PreparedStatement::sendLongData(unsigned index, PieceSource& source, qint64& sent)
 {
     // Each chunk travels in a packet of its own, with a few bytes of header,
     // and the server drops the connection on a packet at its limit.
     const qsizetype chunk =
         maxAllowedPacket_ > 0 ? std::min(longDataChunk, qsizetype(maxAllowedPacket_ / 2)) : longDataChunk;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += chunk) {
-        const qsizetype length = std::min(chunk, bytes.size() - offset);
-        if (mysql_stmt_send_long_data(statement_.get(), index, bytes.constData() + offset,
-                                      static_cast<unsigned long>(length)))
+    for (QByteArrayView piece; !(piece = source.next(chunk)).isEmpty();) {
+        if (mysql_stmt_send_long_data(statement_.get(), index, piece.data(), static_cast<unsigned long>(piece.size())))
             throw StoreErrors::sqlError(statement_.get());
-        sent += length;
+        sent += piece.size();
         if (observer_)
             observer_->advanced(sent);
     }

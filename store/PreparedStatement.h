@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PieceSource.h"
 #include "store/CellValue.h"
 #include "store/MysqlHandles.h"
 #include "store/TransferObserver.h"
@@ -14,6 +15,9 @@
 struct SqlParameter {
     CellValue value;
     bool binary = false;
+    // A value read in pieces as it is sent (a file), never held whole; it
+    // takes the place of `value`. Not owned.
+    PieceSource* source = nullptr;
 };
 
 // One server-side prepared statement. Values never become part of the SQL
@@ -32,6 +36,8 @@ public:
 
     // Told about execute()s that stream values; null for none.
     void setObserver(TransferObserver* observer) { observer_ = observer; }
+    // A source that fails part-way raises its own error, and what it had sent
+    // is dropped on the server, so the statement can run again.
     void execute(const std::vector<SqlParameter>& parameters);
     quint64 affectedRows() const;
     quint64 insertId() const;
@@ -48,7 +54,7 @@ public:
 private:
     // True when the statement failed; its error stays on the statement.
     bool sendAndExecute(const std::vector<SqlParameter>& parameters);
-    void sendLongData(unsigned index, const QByteArray& bytes, qint64& sent);
+    void sendLongData(unsigned index, PieceSource& source, qint64& sent);
 
     st_mysql* connection_;
     MysqlStatementHandle statement_;

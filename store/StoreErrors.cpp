@@ -21,6 +21,11 @@ DossavaError sqlError(const QString& message, unsigned errorNumber)
     return DossavaError(QStringLiteral("SQL Error: %1").arg(message), errorNumber);
 }
 
+bool isClientError(const DossavaError& error)
+{
+    return error.serverErrorNumber() >= CR_MIN_ERROR && error.serverErrorNumber() <= CR_MAX_ERROR;
+}
+
 DossavaError sqlError(MYSQL* connection)
 {
     return sqlError(QString::fromUtf8(mysql_error(connection)), mysql_errno(connection));

@@ -15,6 +15,9 @@ namespace StoreErrors {
 DossavaError sqlError(st_mysql* connection);
 DossavaError sqlError(st_mysql_stmt* statement);
 DossavaError sqlError(const QString& message, unsigned errorNumber = 0);
+// Whether `error` is the client library's: the connection is lost or
+// unusable, so no further statement can go over it.
+bool isClientError(const DossavaError& error);
 DossavaError outOfMemory();
 // A connection in clear where the settings require TLS.
 DossavaError tlsRequired();

@@ -6,6 +6,8 @@
 #include "store/StoreErrors.h"
 #include "store/WorkerTransfer.h"
 
+#include <algorithm>
+
 namespace {
 
 // Pieces small beside any value that goes to a worker.
@@ -80,4 +82,30 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
         sink.commit();
     });
     return received;
+}
+
+StoredValueReader::StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns,
+                                     int column)
+    : order_(columns)
+{
+    std::vector<SqlParameter> unused;
+    Record anyKey(size_t(std::count_if(columns.begin(), columns.end(), [](const ColumnInfo& c) { return c.isPrimaryKey; })));
+    statement_ = std::make_unique<PreparedStatement>(
+        worker, "SELECT " + quotedIdentifier(columns[size_t(column)].name) + " FROM " + quotedIdentifier(tableName) +
+                    " WHERE " + order_.comparison("=", anyKey, unused));
+}
+
+StoredValueReader::~StoredValueReader() = default;
+
+qint64 StoredValueReader::read(const Record& key, const std::function<void(const char*, qsizetype)>& take)
+{
+    std::vector<SqlParameter> parameters;
+    order_.comparison("=", key, parameters);
+    statement_->execute(parameters);
+    qint64 received = 0;
+    const auto counted = [&](const char* bytes, qsizetype length) {
+        received += length;
+        take(bytes, length);
+    };
+    return statement_->streamFirstValue(downloadPiece, counted) ? received : -1;
 }

@@ -3,8 +3,13 @@
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
+#include "store/KeyOrder.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class PreparedStatement;
 
 // Lookups of what one column of row `original` holds on the server now, the
 // row found the way an update finds it. Both raise when the row is no longer
@@ -36,3 +41,22 @@ public:
 qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
                            const Record& original, int column, qint64 size, ValueSink& sink,
                            TransferObserver* observer);
+
+// On a worker's connection, one value of many rows found by primary key, each
+// handed on in pieces as it arrives and never held whole: the files of a
+// batch. One prepared statement serves every row.
+class StoredValueReader {
+public:
+    // `columns` of the table, its key among them; they must outlive the reader.
+    StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns, int column);
+    ~StoredValueReader();
+
+    // The value of the row with primary key `key` (values as KeyOrder gives
+    // them) handed to `take`; returns its bytes (0 for none), or -1 when
+    // there is no such row.
+    qint64 read(const Record& key, const std::function<void(const char*, qsizetype)>& take);
+
+private:
+    KeyOrder order_;
+    std::unique_ptr<PreparedStatement> statement_;
+};

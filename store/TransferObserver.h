@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -21,4 +22,13 @@ public:
     // Called after started() when the transfer can be stopped: `cancel`
     // stops it, from the observer's thread, until finished().
     virtual void cancellable(std::function<void()> cancel) { (void)cancel; }
+    // For a batch of items (files, rows), called as it goes, after
+    // advanced(): the items done, of `count` (0 while not known), and the
+    // name of the one under way.
+    virtual void itemsAdvanced(int done, int count, const QString& current)
+    {
+        (void)done;
+        (void)count;
+        (void)current;
+    }
 };

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,13 @@ WorkerTransfer::WorkerTransfer(const DbConnection& main, TransferDirection direc
 {
 }
 
+WorkerTransfer::WorkerTransfer(const DbConnection& main, TransferDirection direction, qint64 totalBytes,
+                               TransferObserver* observer, int itemCount)
+    : main_(main), direction_(direction), total_(totalBytes), observer_(observer), batch_(true),
+      itemCount_(itemCount)
+{
+}
+
 void WorkerTransfer::setStepListener(StepListener listener)
 {
     auto replacement = listener ? std::make_shared<const StepListener>(std::move(listener)) : nullptr;
@@ -102,10 +110,7 @@ void WorkerTransfer::run(const Job& job)
     QEventLoop loop;
     QTimer ticks;
     ticks.setInterval(progressTickMs);
-    QObject::connect(&ticks, &QTimer::timeout, [this] {
-        if (observer_)
-            observer_->advanced(progress());
-    });
+    QObject::connect(&ticks, &QTimer::timeout, [this] { tick(); });
     ticks.start();
     std::thread worker([this, &job, &loop] {
         work(job);
@@ -118,7 +123,7 @@ void WorkerTransfer::run(const Job& job)
     worker.join();
     if (observer_) {
         if (!failure_)
-            observer_->advanced(total_);
+            observer_->advanced(total_ > 0 ? total_ : progress());
         observer_->finished();
     }
     if (failure_)
@@ -135,7 +140,7 @@ void WorkerTransfer::work(const Job& job) noexcept
                 throw StoreErrors::sqlError(worker.get());
             reached(WorkerStep::Connected);
             job(worker.get(), *this);
-            if (inTransaction()) {
+            if (inTransaction() && !batch_) {
                 reached(WorkerStep::Done);
                 passCommitPoint();
                 if (mysql_commit(worker.get()))
@@ -185,6 +190,8 @@ void WorkerTransfer::passCommitPoint()
 void WorkerTransfer::cancel()
 {
     const std::lock_guard lock(mutex_);
+    if (committing_ && batch_)
+        cancelAfterItem_ = true;
     if (committing_ || cancelled_)
         return;
     cancelled_ = true;
@@ -222,5 +229,105 @@ qint64 WorkerTransfer::progress() const
         done = *onSocket;
     else
         done = std::max(counted, onSocket.value_or(0));
-    return std::min(done, total_);
+    return total_ > 0 ? std::min(done, total_) : done;
+}
+
+void WorkerTransfer::tick()
+{
+    serveCallerCall();
+    if (!observer_)
+        return;
+    observer_->advanced(progress());
+    if (!batch_)
+        return;
+    int done = 0;
+    int count = 0;
+    QString current;
+    {
+        const std::lock_guard lock(mutex_);
+        done = itemsDone_;
+        count = itemCount_;
+        current = currentItem_;
+    }
+    observer_->itemsAdvanced(done, count, current);
+}
+
+// ---- a batch's items ------------------------------------------------------
+
+void WorkerTransfer::setItemCount(int count)
+{
+    const std::lock_guard lock(mutex_);
+    itemCount_ = count;
+}
+
+void WorkerTransfer::atItem(int index, const QString& name)
+{
+    const std::lock_guard lock(mutex_);
+    itemsDone_ = index;
+    currentItem_ = name;
+}
+
+void WorkerTransfer::checkCancelled()
+{
+    const std::lock_guard lock(mutex_);
+    if (cancelled_)
+        throw UserCancelled();
+}
+
+void WorkerTransfer::commitItem(const std::function<void()>& commit)
+{
+    reached(WorkerStep::Done);
+    passCommitPoint();
+    commit();
+    const std::lock_guard lock(mutex_);
+    committing_ = false;
+    ++itemsDone_;
+    if (!cancelAfterItem_)
+        return;
+    // Asked while the item was made final: the job stops after it.
+    cancelled_ = true;
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
+    throw UserCancelled();
+}
+
+// ---- calls on the caller's thread -----------------------------------------
+
+void WorkerTransfer::onCallerThread(const std::function<void()>& call)
+{
+    std::unique_lock lock(mutex_);
+    callerCall_ = &call;
+    callerCallServed_ = false;
+    callerCallError_ = nullptr;
+    callerCallDone_.wait(lock, [this] { return callerCallServed_; });
+    callerCall_ = nullptr;
+    if (callerCallError_)
+        std::rethrow_exception(std::exchange(callerCallError_, nullptr));
+}
+
+void WorkerTransfer::serveCallerCall()
+{
+    // Sampled with the figure: a question waits a tick at most. A call that
+    // runs an event loop of its own (a modal box) meets the ticks again.
+    const std::function<void()>* call = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!callerCall_ || callerCallServed_ || servingCallerCall_)
+            return;
+        call = callerCall_;
+        servingCallerCall_ = true;
+    }
+    std::exception_ptr error;
+    try {
+        (*call)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        servingCallerCall_ = false;
+        callerCallServed_ = true;
+        callerCallError_ = error;
+    }
+    callerCallDone_.notify_all();
 }

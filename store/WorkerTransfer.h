@@ -3,9 +3,11 @@
 #include "store/DbConnection.h"
 #include "store/TransferObserver.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -31,12 +33,22 @@ enum class WorkerStep { Connected, Executing, Done, Committing, Ended };
 // becomes final only at its commit point: a store runs in a transaction
 // committed there, a download replaces its target there; a cancel that comes
 // before it leaves nothing, one that comes after it is too late.
+//
+// A batch (several files stored or written, the rows of a list) is one job
+// over one connection whose items are made final one by one, each at its
+// own commit point (commitItem()): a cancel stops the job at the item under
+// way, which is left as if never begun, and every item made final before it
+// stays. A batch that stores runs each item in a transaction of its own.
 class WorkerTransfer {
 public:
     using Job = std::function<void(st_mysql* worker, WorkerTransfer& transfer)>;
 
     WorkerTransfer(const DbConnection& main, TransferDirection direction, qint64 totalBytes,
                    TransferObserver* observer);
+    // A batch of `itemCount` items (0: the job says how many with
+    // setItemCount()); `totalBytes` 0 when not known.
+    WorkerTransfer(const DbConnection& main, TransferDirection direction, qint64 totalBytes,
+                   TransferObserver* observer, int itemCount);
     WorkerTransfer(const WorkerTransfer&) = delete;
     WorkerTransfer& operator=(const WorkerTransfer&) = delete;
 
@@ -54,6 +66,20 @@ public:
     // store passes it after the job, before its commit; a download's job
     // passes it itself, before it replaces its target.
     void passCommitPoint();
+    // For a batch's job, on the worker thread.
+    void setItemCount(int count);
+    // The job starts item `index` (from 0), shown as `name`.
+    void atItem(int index, const QString& name);
+    // Makes the item just done final with `commit` (its COMMIT, its file put
+    // in place), past its own commit point. Raises UserCancelled when
+    // cancelled before it; a cancel that comes while `commit` runs waits for
+    // it and then stops the job (UserCancelled, the item final).
+    void commitItem(const std::function<void()>& commit);
+    // Raises UserCancelled when cancelled; for a job between items.
+    void checkCancelled();
+    // Runs `call` on the thread that called run() (a question to the user)
+    // and waits for it; its error is raised here.
+    void onCallerThread(const std::function<void()>& call);
 
     // How far it has got, in bytes of the total; from any thread.
     qint64 progress() const;
@@ -66,6 +92,8 @@ public:
 private:
     bool inTransaction() const { return direction_ == TransferDirection::ToServer; }
     void work(const Job& job) noexcept;
+    void tick();
+    void serveCallerCall();
     void attach(st_mysql* worker);
     void detach() noexcept;
     std::optional<qint64> socketBytes() const;
@@ -82,4 +110,18 @@ private:
     bool committing_ = false;
     std::atomic<qint64> counted_{0};
     std::exception_ptr failure_;
+
+    // A batch's items.
+    bool batch_ = false;
+    bool cancelAfterItem_ = false;
+    int itemCount_ = 0;
+    int itemsDone_ = 0;
+    QString currentItem_;
+
+    // A call the job waits for on the caller's thread.
+    std::condition_variable callerCallDone_;
+    const std::function<void()>* callerCall_ = nullptr;
+    bool callerCallServed_ = false;
+    bool servingCallerCall_ = false;
+    std::exception_ptr callerCallError_;
 };

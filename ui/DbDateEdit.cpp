@@ -1,8 +1,8 @@
 #include "ui/DbDateEdit.h"
 
 #include "store/StoreErrors.h"
+#include "ui/ShownDateTime.h"
 
-#include <QRegularExpression>
 
 DbDateEdit::DbDateEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
     : DbEdit(dataSource, field, guard,
@@ -14,30 +14,17 @@ DbDateEdit::DbDateEdit(DataSource& dataSource, Field& field, EventGuard& guard, 
 
 QString DbDateEdit::dateFormat(const QLocale& locale)
 {
-    // Qt reads a two-digit year as 19yy, so an edited 2024 would come back as
-    // 1924: years are always shown and read with four digits.
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    return format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return ShownDateTime::dateFormat(locale);
 }
 
 QString DbDateEdit::timeFormat(const QLocale& locale, QLocale::FormatType type)
 {
-    // The long format has the seconds, the short one not; the time zone name
-    // is left out of both.
-    QString format = locale.timeFormat(type);
-    static const QRegularExpression timeZone(QStringLiteral("\\s*\\(?t+\\)?"));
-    return format.remove(timeZone).trimmed();
+    return ShownDateTime::timeFormat(locale, type);
 }
 
 QString DbDateEdit::toText(const QDateTime& value, const QLocale& locale)
 {
-    if (!value.isValid())
-        return QString();
-    const QString date = locale.toString(value.date(), dateFormat(locale));
-    if (value.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + locale.toString(value.time(), timeFormat(locale));
+    return ShownDateTime(locale).text(value);
 }
 
 QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)

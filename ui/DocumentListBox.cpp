@@ -3,13 +3,17 @@
 #include "ui/BesideWindow.h"
 #include "ui/DbDateEdit.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +29,20 @@ public:
     // Typing a name's start would look through every row the view has,
     // which on a large catalogue are rows never read: letters go nowhere.
     void keyboardSearch(const QString&) override {}
+
+    // Ctrl with a key that moves goes there and selects that entry, as it
+    // did when the list took one entry only; Ctrl with a click or Space
+    // adds an entry to the selection or takes it out.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->modifiers() == Qt::ControlModifier && key->key() != Qt::Key_Space)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
+    }
 
 protected:
     void focusInEvent(QFocusEvent* event) override
@@ -60,7 +78,8 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     table->setObjectName(QStringLiteral("documentList"));
     table->setAccessibleName(QStringLiteral("Lista de documentos"));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several entries for the commands on many: Ctrl-click, Mayús-click, Ctrl+A.
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setTabKeyNavigation(false);
     table->setWordWrap(false);
@@ -70,8 +89,26 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     // alone, whatever the number of rows.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setHighlightSections(false);
+    QHeaderView* header = table->horizontalHeader();
+    // Remembered as the user drags them; the view forgets them when the
+    // list is read afresh (a filter), and gets them back then.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (applyingColumns_)
+            return;
+        if (column == 1)
+            dateWidth_ = width;
+        else if (column == 2)
+            fileWidth_ = width;
+    });
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] { applyColumns(); });
+
+    commandBar = new QToolBar(this);
+    commandBar->setObjectName(QStringLiteral("listCommands"));
+    commandBar->setAccessibleName(QStringLiteral("Órdenes de la lista"));
+    commandBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The list's commands, and whatever else the list offers, in its menu too.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(label);
@@ -79,6 +116,7 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
     layout->addWidget(table);
+    layout->addWidget(commandBar);
     resize(boxSize);
 
     filterPause_->setSingleShot(true);
@@ -89,6 +127,12 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
         filterPause_->stop();
         emit filterChanged();
     });
+}
+
+DocumentListBox::~DocumentListBox()
+{
+    // The header goes after this box, telling of its sections as it goes.
+    table->horizontalHeader()->disconnect(this);
 }
 
 void DocumentListBox::open()
@@ -108,20 +152,56 @@ void DocumentListBox::open()
 
 void DocumentListBox::fitColumns()
 {
-    // The date whole, as wide as the date box shows the widest; the name
-    // and the file name share the rest.
-    const QString widestDate = DbDateEdit::toText(QDateTime(QDate(2024, 12, 28), QTime(23, 58, 58)), QLocale());
-    const int dateWidth = table->fontMetrics().horizontalAdvance(widestDate) + table->fontMetrics().averageCharWidth();
+    // The date whole; the file name a third of the rest, the name the room left.
+    dateWidth_ = dateColumnWidth();
     // Not shown yet: the view's width is the box's less its margins and the scroll bar.
     const int rest = width() - 2 * layout()->contentsMargins().left() -
-                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * table->frameWidth() - dateWidth;
-    table->setColumnWidth(0, rest / 2);
-    table->setColumnWidth(1, dateWidth);
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * table->frameWidth() - dateWidth_;
+    fileWidth_ = rest / 3;
+    applyColumns();
+}
+
+int DocumentListBox::dateColumnWidth() const
+{
+    // The widest date the date box shows (every month, as month names differ
+    // in width), with the margins the view's cells draw it in and its grid.
+    QStyleOptionViewItem cell;
+    cell.initFrom(table);
+    cell.font = table->font();
+    cell.fontMetrics = table->fontMetrics();
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    int widest = table->horizontalHeader()->sectionSizeHint(1);
+    for (int month = 1; month <= 12; ++month) {
+        cell.text = DbDateEdit::toText(QDateTime(QDate(2024, month, 28), QTime(23, 58, 58)), QLocale());
+        widest = std::max(widest, style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), table).width());
+    }
+    return widest + (table->showGrid() ? 1 : 0);
+}
+
+void DocumentListBox::applyColumns()
+{
+    QHeaderView* header = table->horizontalHeader();
+    if (header->count() < 3 || dateWidth_ == 0)
+        return;
+    applyingColumns_ = true;
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(1, dateWidth_);
+    header->resizeSection(2, fileWidth_);
+    applyingColumns_ = false;
 }
 
 QString DocumentListBox::filterText() const
 {
     return filterBox->text();
+}
+
+void DocumentListBox::addCommand(QAction* command)
+{
+    addAction(command);
+    commandBar->addAction(command);
 }
 
 std::pair<int, int> DocumentListBox::shownRows() const

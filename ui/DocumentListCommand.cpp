@@ -6,6 +6,7 @@
 #include "ui/DocumentListBox.h"
 #include "ui/DocumentListModel.h"
 #include "ui/EventGuard.h"
+#include "ui/KeySelectionModel.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -22,7 +23,8 @@ constexpr int listWindowRows = 100;
 DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
                                          EventGuard& guard)
     : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), box_(new DocumentListBox(window)),
-      model_(new DocumentListModel(this))
+      model_(new DocumentListModel(this)),
+      selection_(new KeySelectionModel(model_, [this](int row) { return keyReadAt(row); }, this))
 {
     auto* open = new QAction(QStringLiteral("Lista de documentos"), window);
     open->setObjectName(QStringLiteral("documentListAction"));
@@ -32,6 +34,8 @@ DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connecti
     window->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     box_->table->setModel(model_);
+    // Qt's own selection model goes with the view; this one holds keys.
+    box_->table->setSelectionModel(selection_);
     connect(model_, &DocumentListModel::rowsMissing, this, [this] { guard_.run([this] { readShownRows(); }); });
     connect(box_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -54,6 +58,40 @@ void DocumentListCommand::openList()
         readAgain();
     box_->open();
     followForm();
+}
+
+void DocumentListCommand::reread()
+{
+    if (isShown())
+        readAgain();
+}
+
+EntriesWhere DocumentListCommand::shownEntries() const
+{
+    EntriesWhere entries;
+    if (const ListWindow* window = model_->window())
+        entries.condition = window->filterCondition(entries.parameters);
+    return entries;
+}
+
+EntriesWhere DocumentListCommand::selectedEntries() const
+{
+    EntriesWhere entries = shownEntries();
+    if (!selection_->keys())
+        return entries;
+    const QByteArray selected = selection_->keys()->condition(entries.parameters);
+    entries.condition = entries.condition.isEmpty() ? selected : entries.condition + " AND " + selected;
+    return entries;
+}
+
+Record DocumentListCommand::keyReadAt(int row)
+{
+    if (model_->keyAt(row).empty())
+        guard_.run([this, row] {
+            const QScopedValueRollback quiet(following_, true);
+            model_->ensure(row, row);
+        });
+    return model_->keyAt(row);
 }
 
 void DocumentListCommand::readAgain()
@@ -131,7 +169,8 @@ Record DocumentListCommand::currentKey() const
 
 void DocumentListCommand::followForm()
 {
-    if (!isShown())
+    // While the list moves the form, the list's gesture says what is selected.
+    if (!isShown() || choosing_)
         return;
     const Record key = currentKey();
     int row = -1;
@@ -151,30 +190,41 @@ void DocumentListCommand::select(int row)
         view.selectionModel()->clear();
     } else {
         const QModelIndex index = model_->index(row, 0);
-        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        // Entries selected in the list stay so while the form moves among
+        // them, and after a gesture that added to them or took the list's
+        // current entry out; a move elsewhere selects the form's entry alone.
+        const bool keepSelection = view.selectionModel()->isSelected(index) ||
+                                   (row == view.currentIndex().row() && selection_->lastGestureAdded());
+        view.selectionModel()->setCurrentIndex(index, keepSelection ? QItemSelectionModel::NoUpdate
+                                                                    : QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
         view.scrollTo(index);
     }
 }
 
 void DocumentListCommand::choose(int row)
 {
-    guard_.run([this, row] {
+    Record chosen;
+    guard_.run([this, row, &chosen] {
         // A row reached by a jump (Ctrl+End, a page away) may not be read yet.
         if (model_->keyAt(row).empty()) {
             const QScopedValueRollback quiet(following_, true);
             model_->ensure(row, row);
         }
         const Record key = model_->keyAt(row);
+        chosen = key;
         if (key.empty() || key == currentKey())
             return;
         // Gone since the list read it: the list reads again.
+        const QScopedValueRollback moving(choosing_, true);
         if (!table_.moveToKeyOf(key))
             model_->reread();
     });
-    // Where the form is now, whether the move was made or not; once more
-    // when the view is done with the key or click that chose the row, as
-    // it may still select the chosen one after this.
-    followForm();
+    // Back where the form is when the move was not made (made, the view's
+    // gesture selects); once more when the view is done with the key or
+    // click that chose the row, as it may still select the chosen one after
+    // this.
+    if (chosen.empty() || chosen != currentKey())
+        followForm();
     QMetaObject::invokeMethod(this, &DocumentListCommand::followForm, Qt::QueuedConnection);
 }

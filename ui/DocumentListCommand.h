@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CellValue.h"
+#include "ui/DownloadingFiles.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,6 +11,7 @@ class DocumentListBox;
 class DocumentListModel;
 class DocumentTable;
 class EventGuard;
+class KeySelectionModel;
 class QWidget;
 
 // The list of documents: Ctrl+L (or "Lista de documentos" in the window's
@@ -28,7 +30,15 @@ public:
 
     DocumentListBox* box() const { return box_; }
     DocumentListModel* model() const { return model_; }
+    // The entries selected in the list, held by key.
+    KeySelectionModel* selection() const { return selection_; }
     void openList();
+    // Reads the list again when it is shown.
+    void reread();
+
+    // The entries the list shows (its filter), and those of them selected.
+    EntriesWhere shownEntries() const;
+    EntriesWhere selectedEntries() const;
 
 private:
     bool isShown() const;
@@ -44,6 +54,8 @@ private:
     void select(int row);
     void choose(int row);
     Record currentKey() const;
+    // The key of a row, read with the rows around it when not held.
+    Record keyReadAt(int row);
 
     QStringList filteredColumns() const;
 
@@ -53,6 +65,9 @@ private:
     EventGuard& guard_;
     DocumentListBox* box_;
     DocumentListModel* model_;
+    KeySelectionModel* selection_;
     // Set while the list moves its selection after the form: no move back.
     bool following_ = false;
+    // Set while a row chosen in the list moves the form.
+    bool choosing_ = false;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+// What to do with the files already in a folder a batch writes into.
+enum class ExistingFiles { Replace, Skip, Cancel };
 
 // Every modal box and file dialog the window shows goes through this
 // interface, so tests can answer them and the real ones stay in one place.
@@ -23,4 +27,40 @@ public:
     virtual std::optional<QString> chooseFileToOpen() = 0;
     // The save-file dialog opened on `initialFileName`; no value when cancelled.
     virtual std::optional<QString> chooseFileToSave(const QString& initialFileName) = 0;
+
+    // The batches of documents ask through these. An implementer that does
+    // not answer them answers as a user who cancels, and shows a summary as
+    // an information box.
+
+    // What "Añadir documentos…" is to add: files and folders, and whether
+    // the folders inside those count.
+    struct DocumentsChoice {
+        QStringList paths;
+        bool foldersInside = false;
+    };
+    // The dialog that picks several files or a folder; no value when cancelled.
+    virtual std::optional<DocumentsChoice> chooseDocumentsToAdd() { return std::nullopt; }
+    // Sí, No or Cancelar (no value) to `question`.
+    virtual std::optional<bool> askYesNoCancel(const QString& question)
+    {
+        (void)question;
+        return std::nullopt;
+    }
+    // A folder to write files into; no value when cancelled.
+    virtual std::optional<QString> chooseFolder() { return std::nullopt; }
+    // Sustituir, Omitir or Cancelar to `question`.
+    virtual ExistingFiles askAboutExistingFiles(const QString& question)
+    {
+        (void)question;
+        return ExistingFiles::Cancel;
+    }
+    // The save dialog of a spreadsheet file, opened on `initialFileName`,
+    // asking before replacing a file; no value when cancelled.
+    virtual std::optional<QString> chooseSpreadsheetToSave(const QString& initialFileName)
+    {
+        (void)initialFileName;
+        return std::nullopt;
+    }
+    // A text to read at leisure and copy: what a batch did.
+    virtual void showSummary(const QString& text) { showInformation(text); }
 };

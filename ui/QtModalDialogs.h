@@ -18,6 +18,12 @@ public:
     bool confirmDefaultCancel(const QString& question) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString& initialFileName) override;
+    std::optional<DocumentsChoice> chooseDocumentsToAdd() override;
+    std::optional<bool> askYesNoCancel(const QString& question) override;
+    std::optional<QString> chooseFolder() override;
+    ExistingFiles askAboutExistingFiles(const QString& question) override;
+    std::optional<QString> chooseSpreadsheetToSave(const QString& initialFileName) override;
+    void showSummary(const QString& text) override;
 
 private:
     bool askOkCancel(const QString& question, QMessageBox::StandardButton defaultButton);
@@ -25,4 +31,7 @@ private:
     QPointer<QWidget> parent_;
     // The open dialog offers the file chosen last in it during this run.
     QString lastOpenedFile_;
+    // The batches' dialogs open where the last one was left during this run.
+    QString lastDocumentsFolder_;
+    QString lastFolder_;
 };

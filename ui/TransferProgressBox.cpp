@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The bar counts KiB: QProgressDialog holds an int, and a file may pass 2 GiB.
@@ -22,6 +24,11 @@ TransferProgressBox::TransferProgressBox(QWidget* window, QString objectName, Te
 {
 }
 
+TransferProgressBox::TransferProgressBox(QWidget* window, QString objectName, BatchText text)
+    : window_(window), objectName_(std::move(objectName)), batchText_(text)
+{
+}
+
 TransferProgressBox::~TransferProgressBox()
 {
     delete box_.data();
@@ -29,17 +36,50 @@ TransferProgressBox::~TransferProgressBox()
 
 void TransferProgressBox::started(qint64 totalBytes)
 {
-    if (totalBytes <= largeTransferBytes)
+    if (!batchText_ && totalBytes <= largeTransferBytes)
         return;
     total_ = totalBytes;
+    done_ = 0;
+    doneItems_ = 0;
+    itemCount_ = 0;
+    currentItem_.clear();
     box_ = newTransferBox(window_, objectName_);
-    box_->setRange(0, inKib(totalBytes));
+    if (batchText_) {
+        // Any window of the program could start another command.
+        box_->setWindowModality(Qt::ApplicationModal);
+        box_->setRange(0, 0);
+    } else {
+        box_->setRange(0, inKib(totalBytes));
+    }
     QObject::connect(box_, &QProgressDialog::canceled, this, [this] { cancelRequested(); });
     show(0);
     box_->installEventFilter(this);
     box_->show();
     // Closing the window stops the transfer before it goes.
-    window_->installEventFilter(this);
+    watchWindows(true);
+}
+
+void TransferProgressBox::watchWindows(bool watch)
+{
+    // The window the box is over, and the window that one belongs to.
+    for (QWidget* window = window_; window; window = window->parentWidget()) {
+        if (!window->isWindow())
+            continue;
+        if (watch)
+            window->installEventFilter(this);
+        else
+            window->removeEventFilter(this);
+    }
+}
+
+void TransferProgressBox::itemsAdvanced(int done, int count, const QString& current)
+{
+    if (!box_ || !batchText_)
+        return;
+    doneItems_ = done;
+    itemCount_ = count;
+    currentItem_ = current;
+    show(done_);
 }
 
 void TransferProgressBox::cancellable(std::function<void()> cancel)
@@ -55,8 +95,18 @@ void TransferProgressBox::advanced(qint64 doneBytes)
 
 void TransferProgressBox::show(qint64 doneBytes)
 {
-    box_->setLabelText(text_(doneBytes, total_));
-    box_->setValue(inKib(doneBytes));
+    done_ = doneBytes;
+    if (!batchText_) {
+        box_->setLabelText(text_(doneBytes, total_));
+        box_->setValue(inKib(doneBytes));
+        return;
+    }
+    box_->setLabelText(batchText_(doneBytes, total_, doneItems_, itemCount_, currentItem_));
+    // A bar with no range moves to and fro until the count is known.
+    if (box_->maximum() != itemCount_)
+        box_->setRange(0, itemCount_);
+    if (itemCount_ > 0)
+        box_->setValue(std::min(doneItems_, itemCount_));
 }
 
 void TransferProgressBox::cancelRequested()
@@ -81,7 +131,7 @@ bool TransferProgressBox::eventFilter(QObject* watched, QEvent* event)
 
 void TransferProgressBox::finished() noexcept
 {
-    window_->removeEventFilter(this);
+    watchWindows(false);
     cancel_ = nullptr;
     delete box_.data();
 }

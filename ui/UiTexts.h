@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DossavaError.h"
+#include "ui/BatchOutcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,22 @@ QString beforeHistory();
 // What Recuperar did, named by the entry's name.
 QString recovered(const QString& name, const QString& key);
 QString recoveredWithNewKey(const QString& name, const QString& oldKey, const QString& newKey);
+// The batches of documents: their progress, their questions, what they say
+// of an item left out, and their summaries.
+QString addingDocuments(qint64 doneBytes, qint64 totalBytes, int doneFiles, int fileCount, const QString& current);
+QString downloadingFiles(qint64 doneBytes, qint64 totalBytes, int doneFiles, int fileCount, const QString& current);
+QString exportingList(qint64 doneBytes, qint64 totalBytes, int doneRows, int rowCount, const QString& current);
+QString includeFoldersInsideQuestion(const QStringList& folders);
+QString existingFilesQuestion(const QString& fileName, const QString& folder);
+QString notTried();
+QString cancelledBeforeStored();
+QString existingFileKept(const QString& fileName);
+QString entryGone();
+// An entry as a summary names it: its name and its key.
+QString entryAsNamed(const QString& name, const QString& key);
+QString addedSummary(const BatchOutcome& outcome);
+QString downloadedSummary(const BatchOutcome& outcome, const QString& folder);
+QString exportedSummary(const BatchOutcome& outcome, const QString& file);
 
 // What a file dropped on the window can be refused for.
 DossavaError severalFilesDropped(const QStringList& shownNames);

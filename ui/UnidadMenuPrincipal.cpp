@@ -4,6 +4,7 @@
 #include "config/ConnectionSettingsFile.h"
 #include "store/DocumentHistory.h"
 #include "ui/AttachmentTransfer.h"
+#include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -124,6 +125,7 @@ void TformMenuPrincipal::createControls()
     history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
     deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
     deletedDocuments->addTo(documentList->box());
+    batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,

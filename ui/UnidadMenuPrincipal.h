@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class BatchCommands;
 class DbDateEdit;
 class DbEdit;
 class DbMemo;
@@ -48,6 +49,8 @@ public:
     // Ctrl+H, with the "Historial" window, and "Documentos borrados".
     HistoryCommand* history = nullptr;
     DeletedDocumentsCommand* deletedDocuments = nullptr;
+    // Añadir documentos, Descargar ficheros and Exportar lista.
+    BatchCommands* batchCommands = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
 

@@ -13,6 +13,8 @@ private slots:
     void safeFileName();
     void longNamesAreCutToTheByteLimit_data();
     void longNamesAreCutToTheByteLimit();
+    void numberedNames_data();
+    void numberedNames();
 };
 
 void tst_SafeFileName::safeFileName_data()
@@ -67,6 +69,28 @@ void tst_SafeFileName::longNamesAreCutToTheByteLimit()
     QFETCH(QString, safe);
     const QString result = ::safeFileName(stored);
     QCOMPARE(result, safe);
+    QVERIFY(result.toUtf8().size() <= 255);
+}
+
+void tst_SafeFileName::numberedNames_data()
+{
+    QTest::addColumn<QString>("safe");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("before the extension") << "informe.pdf" << 2 << "informe (2).pdf";
+    QTest::newRow("no extension") << "LEEME" << 3 << "LEEME (3)";
+    QTest::newRow("only the last extension") << "copia.tar.gz" << 2 << "copia.tar (2).gz";
+    QTest::newRow("full name cut to make room")
+        << QString(251, QLatin1Char('n')) + ".txt" << 12 << QString(246, QLatin1Char('n')) + " (12).txt";
+}
+
+void tst_SafeFileName::numberedNames()
+{
+    QFETCH(QString, safe);
+    QFETCH(int, number);
+    QFETCH(QString, numbered);
+    const QString result = numberedFileName(safe, number);
+    QCOMPARE(result, numbered);
     QVERIFY(result.toUtf8().size() <= 255);
 }
 

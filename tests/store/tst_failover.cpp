@@ -6,6 +6,8 @@
 #include "TableFixture.h"
 #include "TestServer.h"
 
+#include "relay/PacingRelay.h"
+
 #include "store/DocumentTable.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,6 +32,7 @@ private slots:
     void errorNamesServerOfLastError_data();
     void errorNamesServerOfLastError();
     void reconnectSkipsServerThatRefuses();
+    void reconnectGoesOnToTheNextServerListed();
     void conflictingWriteRunsOnceMore_data();
     void conflictingWriteRunsOnceMore();
     void clusterNodeStoppedAtStartUpAndAtReconnect();
@@ -194,6 +198,30 @@ void tst_Failover::reconnectSkipsServerThatRefuses()
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE ficherodescripcion = 'tras reconectar'"),
              QByteArray("1"));
     QCOMPARE(QString::fromUtf8(serverPort(fixture.connection)), testPort());
+}
+
+void tst_Failover::reconnectGoesOnToTheNextServerListed()
+{
+    // A relay stands for a first server that goes away after the window
+    // opened on it; the second one listed is the same server, reached directly.
+    std::optional<PacingRelay> firstServer(std::in_place, testPort().toUShort(), 0);
+    TableFixture fixture(1);
+    fixture.table.close();
+    fixture.connection.close();
+    fixture.connection.settings() = listing(
+        fixture.database, local(QString::number(firstServer->port())) + QStringLiteral(",") + local(testPort()));
+    fixture.table.open();
+    QCOMPARE(fixture.connection.currentServer().port, firstServer->port());
+
+    firstServer->cutAll();
+    firstServer.reset();
+    fixture.table.insert();
+    fixture.table.tTablaficherodescripcion.setAsString(QStringLiteral("por el segundo"));
+    QCOMPARE(errorOf([&] { fixture.table.post(); }), QString());
+
+    QCOMPARE(QString::number(fixture.connection.currentServer().port), testPort());
+    QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE ficherodescripcion = 'por el segundo'"),
+             QByteArray("1"));
 }
 
 void tst_Failover::conflictingWriteRunsOnceMore_data()

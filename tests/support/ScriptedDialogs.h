@@ -15,7 +15,8 @@
 class ScriptedDialogs : public ModalDialogs {
 public:
     struct Shown {
-        QString kind; // "error", "information" or "confirm"
+        // "error", "information", "confirm", "yes/no/cancel", "existing files" or "summary"
+        QString kind;
         QString text;
         bool windowVisible;
         bool cancelIsDefault = false; // of a confirmation
@@ -29,6 +30,14 @@ public:
     QStringList saveDialogInitialNames;
     // Runs while the save dialog is "open", before it answers.
     std::function<void()> whileSaveDialogOpen;
+    // The batches of documents: an empty queue answers Cancel.
+    std::deque<DocumentsChoice> documentsToAdd;
+    int documentsDialogs = 0;
+    std::deque<std::optional<bool>> yesNoCancelAnswers;
+    std::deque<QString> folders;
+    std::deque<ExistingFiles> existingFilesAnswers;
+    std::deque<QString> spreadsheetsToSave;
+    QStringList spreadsheetInitialNames;
     int openDialogs = 0;
     QPointer<QWidget> watchedWindow;
 
@@ -56,6 +65,31 @@ public:
             whileSaveDialogOpen();
         return chosenFile(filesToSave);
     }
+
+    std::optional<DocumentsChoice> chooseDocumentsToAdd() override
+    {
+        ++documentsDialogs;
+        if (documentsToAdd.empty())
+            return std::nullopt;
+        return take(documentsToAdd, DocumentsChoice());
+    }
+    std::optional<bool> askYesNoCancel(const QString& question) override
+    {
+        record(QStringLiteral("yes/no/cancel"), question);
+        return take(yesNoCancelAnswers, std::optional<bool>());
+    }
+    std::optional<QString> chooseFolder() override { return chosenFile(folders); }
+    ExistingFiles askAboutExistingFiles(const QString& question) override
+    {
+        record(QStringLiteral("existing files"), question);
+        return take(existingFilesAnswers, ExistingFiles::Cancel);
+    }
+    std::optional<QString> chooseSpreadsheetToSave(const QString& initialFileName) override
+    {
+        spreadsheetInitialNames << initialFileName;
+        return chosenFile(spreadsheetsToSave);
+    }
+    void showSummary(const QString& text) override { record(QStringLiteral("summary"), text); }
 
     QStringList errors() const { return texts(QStringLiteral("error")); }
     QStringList questions() const { return texts(QStringLiteral("confirm")); }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -23,21 +22,21 @@ constexpr std::chrono::seconds closeDeadline{10};
 // until CTest gives up minutes later: close the modal and fail the test now.
 inline void closeIfStillUp(QWidget* modal)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout,
-                     [timer, watched = QPointer<QWidget>(modal), left = QDeadlineTimer(closeDeadline)] {
-                         if (watched && watched->isVisible() && !left.hasExpired())
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         if (!watched || !watched->isVisible())
-                             return;
-                         QTest::qFail("the modal window was still open after its answer", __FILE__, __LINE__);
-                         if (auto* dialog = qobject_cast<QDialog*>(watched.data()))
-                             dialog->reject();
-                         else
-                             watched->close();
-                     });
+    // A child of the modal: a modal that goes away takes its watch with it.
+    auto* timer = new QTimer(modal);
+    QObject::connect(timer, &QTimer::timeout, [timer, modal, left = QDeadlineTimer(closeDeadline)] {
+        if (modal->isVisible() && !left.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal->isVisible())
+            return;
+        QTest::qFail("the modal window was still open after its answer", __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
     timer->start(20);
 }
 

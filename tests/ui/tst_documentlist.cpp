@@ -36,6 +36,7 @@ private slots:
     void otherUsersChangesShowOnRefresh();
     void escapeClosesAndTheListReopensWhereItWas();
     void listIsAnAccessibleTable();
+    void columnsFitAndKeepTheirWidths();
 };
 
 namespace {
@@ -371,6 +372,37 @@ void tst_DocumentList::listIsAnAccessibleTable()
     QAccessibleInterface* filter = QAccessible::queryAccessibleInterface(fixture.box().filterBox);
     QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Filtrar"));
     QCOMPARE(fixture.box().findChild<QLabel*>(QStringLiteral("filterLabel"))->buddy(), fixture.box().filterBox);
+}
+
+void tst_DocumentList::columnsFitAndKeepTheirWidths()
+{
+    ListFixture fixture(0);
+    fixture.database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES "
+                          "('uno', '2026-12-16 02:01:33'), ('dos', '2024-05-28 23:58:58')");
+    fixture.window->tTabla.refresh();
+    DocumentListBox& box = fixture.box();
+    // As narrow as a desktop beside the window may leave it.
+    box.resize(374, box.height());
+    QTest::qWait(50);
+    QTableView& view = fixture.view();
+    QHeaderView& header = *view.horizontalHeader();
+    // Every date whole in its column; the name the widest.
+    for (int row = 0; row < 2; ++row)
+        QVERIFY2(view.sizeHintForIndex(fixture.model().index(row, 1)).width() <= header.sectionSize(1),
+                 qPrintable(fixture.cell(row, 1)));
+    QVERIFY(header.sectionSize(0) > header.sectionSize(2));
+    QCOMPARE(header.sectionSize(0) + header.sectionSize(1) + header.sectionSize(2), view.viewport()->width());
+    // Widths the user sets stay through a filter and a reopening.
+    header.resizeSection(1, header.sectionSize(1) + 20);
+    header.resizeSection(2, 60);
+    const int date = header.sectionSize(1);
+    fixture.filter(QStringLiteral("uno"));
+    QCOMPARE(header.sectionSize(1), date);
+    QCOMPARE(header.sectionSize(2), 60);
+    fixture.press(Qt::Key_Escape);
+    QTest::keyClick(fixture.window.get(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(header.sectionSize(1), date);
+    QCOMPARE(header.sectionSize(2), 60);
 }
 
 QTEST_MAIN(tst_DocumentList)
