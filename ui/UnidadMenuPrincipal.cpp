@@ -124,8 +124,9 @@ void TformMenuPrincipal::createControls()
     documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
     history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
     deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
-    deletedDocuments->addTo(documentList->box());
     batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
+    // After the list's own commands in its menu.
+    deletedDocuments->addTo(documentList->box());
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
