@@ -11,8 +11,10 @@
 #include "store/VersionFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QThread>
 #include <QtTest>
 
 #include <pwd.h>
@@ -136,7 +138,20 @@ struct NodeView {
     {
         connection.settings() = database.settings();
         connection.settings().port = TestServer::galeraNodePort(node).toInt();
-        table.open();
+        // Another node applies node 1's writes moments after node 1 has
+        // committed them: until then it may not know the test's database.
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            try {
+                table.open();
+                return;
+            } catch (const DossavaError&) {
+                if (deadline.hasExpired())
+                    throw;
+                connection.close();
+                QThread::msleep(100);
+            }
+        }
     }
 
     DbConnection connection;
@@ -499,7 +514,11 @@ void tst_History::programAccountCannotAlterHistory()
     };
     for (const QByteArray& sql : refused) {
         const QString error = errorOf([&] { connection.execute(sql); });
-        QVERIFY2(error.contains(u"denied"_s), qPrintable(QString::fromUtf8(sql) + u": "_s + error));
+        // A server with binary logging (every Galera node) refuses the
+        // triggers' statements to an account without SUPER before it looks
+        // at the account's rights.
+        QVERIFY2(error.contains(u"denied"_s) || error.contains(u"SUPER privilege"_s),
+                 qPrintable(QString::fromUtf8(sql) + u": "_s + error));
     }
     QCOMPARE(historyRows(fixture.database), rows);
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
