@@ -225,6 +225,8 @@ int runScale(const Options& options)
         measureFind(table, raw.get(), options.reps, report);
     if (options.wants(15))
         measureList(env, raw.get(), options.reps, report);
+    if (options.wants(28))
+        measureHistoryWindows(env, options.reps, report);
     report.print();
     return report.exitStatus();
 }

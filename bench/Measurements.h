@@ -88,4 +88,13 @@ void measureBatches(Run& run, bool adding, bool downloading);
 // 8: needs no server.
 void measureFind(Report& report, int reps);
 
+// 18 to 21: the history's cost, each against the same work on a catalogue
+// without history (or, for a delete, the bare copy-and-delete).
+void measureHistoryEdit(Run& run);
+void measureHistoryReplace(Run& run);
+void measureHistoryDelete(Run& run);
+void measureHistoryOverhead(Run& run);
+// 22: the history windows on the 1,000,000-entry catalogue, in the start-up probe's window.
+void measureHistoryWindows(const Environment& env, int reps, Report& report);
+
 }

@@ -124,6 +124,14 @@ int runAll(const Options& options)
         measureTransferBox(run, wants(16), wants(17));
     if (wants(18) || wants(19))
         measureBatches(run, wants(18), wants(19));
+    if (wants(24))
+        measureHistoryEdit(run);
+    if (wants(25))
+        measureHistoryReplace(run);
+    if (wants(26))
+        measureHistoryDelete(run);
+    if (wants(27))
+        measureHistoryOverhead(run);
 
     report.print();
     return report.exitStatus();

@@ -54,14 +54,25 @@ void ListWindow::setFilter(QString text, QStringList columnNames, std::optional<
         contentFilter_.emplace(filterText_, *contentWordLength);
 }
 
+void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
+{
+    condition_ = std::move(condition);
+    conditionParameters_ = std::move(parameters);
+}
+
 QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
 {
+    QByteArray condition;
+    if (!condition_.isEmpty()) {
+        condition = "(" + condition_ + ")";
+        parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
+    }
     if (filterText_.isEmpty())
-        return {};
-    const QByteArray fields = containsCondition(filterColumns_, filterText_, parameters);
-    if (!contentFilter_)
-        return fields;
-    return "(" + fields + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
+        return condition;
+    QByteArray filter = containsCondition(filterColumns_, filterText_, parameters);
+    if (contentFilter_)
+        filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
+    return condition.isEmpty() ? filter : condition + " AND " + filter;
 }
 
 KeysetReader ListWindow::reader() const
@@ -144,7 +155,7 @@ void ListWindow::estimateCount(const std::vector<Record>& head)
     exact_ = tableRows < countedBelow;
     if (exact_) {
         estimate = countOnServer();
-    } else if (!filterText_.isEmpty()) {
+    } else if (!filterText_.isEmpty() || !condition_.isEmpty()) {
         // The rows that pass are taken to lie as densely over the keys as
         // those of the first window do.
         const auto first = numberOf(firstKey_);

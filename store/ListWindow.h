@@ -14,7 +14,7 @@
 #include <vector>
 
 // The rows a list shows of a table with a primary key, every row or only
-// those holding a text: a window of them, read by key around the rows asked
+// those a condition selects or that hold a text: a window of them, read by key around the rows asked
 // for, never the whole table and never by counting rows (no OFFSET).
 //
 // Rows are numbered from 0 in key order. The number of rows is counted on
@@ -42,6 +42,9 @@ public:
     // The text around the first word found in a held row's file; empty when
     // the filter does not search the files or the file's text has none.
     QString snippetOf(const Record& row) const;
+    // Only the rows for which `condition` holds, SQL with placeholders for
+    // `parameters`, whatever the filter. Takes effect with the next reset().
+    void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
     // SQL true for the rows the filter lets through, its values appended to
     // `parameters`; empty without a filter.
     QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
@@ -101,6 +104,8 @@ private:
     QString filterText_;
     QStringList filterColumns_;
     std::optional<ContentSearch> contentFilter_;
+    QByteArray condition_;
+    std::vector<SqlParameter> conditionParameters_;
     std::vector<Record> rows_;
     int base_ = 0;
     int count_ = 0;

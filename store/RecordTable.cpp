@@ -188,6 +188,13 @@ void RecordTable::setCurrentValue(int fieldIndex, CellValue value)
     emit fieldChanged(fieldIndex);
 }
 
+void RecordTable::revertValue(int fieldIndex)
+{
+    const Record* row = rowOnServer();
+    const size_t column = size_t(fields_[size_t(fieldIndex)]->columnIndex());
+    setCurrentValue(fieldIndex, row ? (*row)[column] : CellValue::null());
+}
+
 // ---- editing and storing --------------------------------------------------
 
 void RecordTable::edit()

@@ -107,6 +107,7 @@ public:
     qint64 storedSize(int column) const override;
     qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const override;
     void setCurrentValue(int fieldIndex, CellValue value) override;
+    void revertValue(int fieldIndex) override;
 
     // Runs as soon as a new record has been started.
     void setAfterInsert(std::function<void()> handler) { afterInsert_ = std::move(handler); }

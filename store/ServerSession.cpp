@@ -3,7 +3,12 @@
 #include "store/MysqlHandles.h"
 #include "store/StoreErrors.h"
 
+#include <QSysInfo>
+
 #include <mysql.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +19,18 @@ MysqlResultHandle storedResult(MYSQL* mysql, const QByteArray& sql)
     if (!result)
         throw StoreErrors::sqlError(mysql);
     return result;
+}
+
+// "usuario@equipo": the account on this computer and its name. Worked out
+// once: workers' sessions are set up on their own threads.
+const QByteArray& desktopAuthor()
+{
+    static const QByteArray author = [] {
+        const passwd* account = getpwuid(geteuid());
+        const QByteArray user = account ? QByteArray(account->pw_name) : QByteArray::number(geteuid());
+        return user + '@' + QSysInfo::machineHostName().toUtf8();
+    }();
+    return author;
 }
 
 SessionFacts readFacts(MYSQL* mysql)
@@ -57,6 +74,10 @@ SessionFacts prepareSession(MYSQL* mysql)
     // Strict mode turns a value a column cannot hold into an error the user
     // sees, instead of a silent cut reported as stored.
     runStatement(mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+    // The history the server keeps records this beside the login, which
+    // names the account and not the person at the desktop. In hex, no name
+    // can change what the statement does.
+    runStatement(mysql, "SET @dossava_autor = CONVERT(X'" + desktopAuthor().toHex() + "' USING utf8mb4)");
     const SessionFacts facts = readFacts(mysql);
     if (facts.galera)
         prepareGaleraSession(mysql);

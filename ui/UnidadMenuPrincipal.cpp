@@ -3,6 +3,7 @@
 #include "common/OpenedCopies.h"
 #include "config/ConnectionSettingsFile.h"
 #include "config/ContentSettingsFile.h"
+#include "store/DocumentHistory.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
@@ -10,9 +11,12 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/DeletedDocumentsCommand.h"
+#include "ui/DocumentListBox.h"
 #include "ui/DocumentListCommand.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
+#include "ui/HistoryCommand.h"
 #include "ui/UiTexts.h"
 
 #include <QGuiApplication>
@@ -39,10 +43,10 @@ constexpr std::chrono::minutes laterTextTableLooks{10};
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
     : QWidget(parent),
       attachmentCommands(tTabla, dbConexion, dialogs,
-                         [this](const Field& attachment, qint64 size, const auto& use) {
+                         [this](const AttachmentSource& attachment, qint64 size, const auto& use) {
                              return withAttachmentContent(this, attachment, size, use);
                          },
-                         [this](const Field& attachment, qint64 size, const QString& target) {
+                         [this](const AttachmentSource& attachment, qint64 size, const QString& target) {
                              return downloadAttachment(this, attachment, size, target);
                          },
                          &openWithDesktop),
@@ -125,7 +129,11 @@ void TformMenuPrincipal::createControls()
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
     findCommand = new FindCommand(this, tTabla, guard_, contentSearch);
     documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_, contentSearch);
+    history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
+    deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
     batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
+    // After the list's own commands in its menu.
+    deletedDocuments->addTo(documentList->box());
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
@@ -184,6 +192,9 @@ void TformMenuPrincipal::FormCreate()
     readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
+    const bool historyKept = DocumentHistory::isKept(dbConexion);
+    history->setAvailable(historyKept);
+    deletedDocuments->setAvailable(historyKept);
     indexerOptions_ = ExtractorRun::besideApplication(readOcrSetting(settingsFile_));
     // The window's own connection asks, so that a catalogue without the text
     // table never sees a second connection for it.

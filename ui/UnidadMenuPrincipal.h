@@ -18,8 +18,10 @@ class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class DeletedDocumentsCommand;
 class DocumentListCommand;
 class FindCommand;
+class HistoryCommand;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -49,6 +51,9 @@ public:
     FindCommand* findCommand = nullptr;
     // Ctrl+L, with the "Lista de documentos" window.
     DocumentListCommand* documentList = nullptr;
+    // Ctrl+H, with the "Historial" window, and "Documentos borrados".
+    HistoryCommand* history = nullptr;
+    DeletedDocumentsCommand* deletedDocuments = nullptr;
     // Añadir documentos, Descargar ficheros and Exportar lista.
     BatchCommands* batchCommands = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
