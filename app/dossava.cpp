@@ -1,13 +1,51 @@
 // Velorin Dossava: a catalogue of documents kept in a MySQL or MariaDB table.
+#include "config/ConnectionSettingsFile.h"
+#include "config/ContentSettingsFile.h"
 #include "config/LeerValorIni.h"
+#include "index/CommandLineIndexing.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/QtModalDialogs.h"
 #include "ui/UnidadMenuPrincipal.h"
 
 #include <QApplication>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// `dossava --indexar`: the text of the files, without a window.
+bool asksForIndexing(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--indexar") == 0)
+            return true;
+    return false;
+}
+
+int index(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream errors(stderr);
+    const QString settingsFile = settingsFilePath(QCoreApplication::applicationFilePath());
+    try {
+        ConnectionSettings settings;
+        readConnectionSettings(settingsFile, settings);
+        const bool ocr = readOcrSetting(settingsFile);
+        return runCommandLineIndexing(settings, ExtractorRun::besideApplication(ocr), out, errors);
+    } catch (const DossavaError& error) {
+        errors << error.userMessage() << Qt::endl;
+        return 1;
+    }
+}
+
+}
 
 int main(int argc, char* argv[])
 {
+    if (asksForIndexing(argc, argv))
+        return index(argc, argv);
     QApplication application(argc, argv);
     setApplicationIdentity();
 

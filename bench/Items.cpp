@@ -20,8 +20,10 @@ constexpr ItemName itemNames[] = {
     {5, "download"},       {6, "startup"},        {7, "attachment-weight"}, {8, "find-memory"},
     {9, "edit-post"},      {10, "scale-window"},  {11, "scale-moves"},   {12, "scale-refresh"},
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
-    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"},
-    {20, "distant-startup"}, {21, "distant-scale"}, {22, "distant-commands"},
+    {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"}, {20, "content-search"},
+    {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
+    {24, "history-edit"},  {25, "history-replace"}, {26, "history-delete"}, {27, "history-overhead"},
+    {28, "history-windows"}, {29, "distant-startup"}, {30, "distant-scale"}, {31, "distant-commands"},
 };
 
 const char* nameOf(int number)
@@ -43,7 +45,12 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return (number >= 10 && number <= 15) || number == 21;
+    return (number >= 10 && number <= 15) || number == 28 || number == 30;
+}
+
+bool isTextItem(int number)
+{
+    return number >= 20 && number <= 23;
 }
 
 }
@@ -56,13 +63,20 @@ const std::set<int>& allItems()
 
 const std::set<int>& runItems()
 {
-    static const std::set<int> items = numbersIf([](int number) { return !isScaleItem(number); });
+    static const std::set<int> items =
+        numbersIf([](int number) { return !isScaleItem(number) && !isTextItem(number); });
     return items;
 }
 
 const std::set<int>& scaleItems()
 {
     static const std::set<int> items = numbersIf(isScaleItem);
+    return items;
+}
+
+const std::set<int>& textItems()
+{
+    static const std::set<int> items = numbersIf(isTextItem);
     return items;
 }
 

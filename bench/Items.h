@@ -10,9 +10,11 @@ namespace bench {
 
 // Every item's number, in the order the run measures them.
 const std::set<int>& allItems();
-// The run's own items (the rest belong to the catalogue-scale mode).
+// The run's own items (the rest belong to the catalogue-scale mode, and to
+// the text search's, which dossava_bench_text measures).
 const std::set<int>& runItems();
 const std::set<int>& scaleItems();
+const std::set<int>& textItems();
 
 // "4 post: Post, 48 MiB attachment": how an item's rows are labelled.
 QString itemLabel(int number, const QString& title);

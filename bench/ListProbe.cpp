@@ -29,19 +29,6 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QApplication::sendEvent(target, &up);
 }
 
-// Seconds from the step until `done` holds with every posted event handled
-// and the list painted.
-double timed(const std::function<void()>& step, const std::function<bool()>& done, QWidget& painted)
-{
-    const double start = shown::monotonicSeconds();
-    step();
-    do
-        QCoreApplication::processEvents();
-    while (!done());
-    painted.repaint();
-    return shown::monotonicSeconds() - start;
-}
-
 QString shownText(QTableView& view, int row)
 {
     return view.model()->index(row, 0).data().toString();
@@ -57,7 +44,7 @@ int runListProbe(TformMenuPrincipal& window, int reps)
     if (!open || !box)
         return 1;
     QTableView& view = *box->table;
-    const double opened = timed([open] { open->trigger(); },
+    const double opened = shown::secondsUntil([open] { open->trigger(); },
                                 [&] { return box->windowHandle() && box->windowHandle()->isExposed() &&
                                              !shownText(view, 0).isEmpty(); },
                                 *box);
@@ -68,7 +55,7 @@ int runListProbe(TformMenuPrincipal& window, int reps)
     for (int i = 0; i < reps; ++i) {
         press(&view, Qt::Key_Home, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        ctrlEnd.push_back(timed([&] { press(&view, Qt::Key_End, Qt::ControlModifier); },
+        ctrlEnd.push_back(shown::secondsUntil([&] { press(&view, Qt::Key_End, Qt::ControlModifier); },
                                 [&] { return view.currentIndex().row() == lastRow() &&
                                              !shownText(view, lastRow()).isEmpty(); },
                                 *box));
@@ -76,11 +63,11 @@ int runListProbe(TformMenuPrincipal& window, int reps)
     press(&view, Qt::Key_Home, Qt::ControlModifier);
     QCoreApplication::processEvents();
     for (int i = 0; i < 20 * reps; ++i)
-        pageDown.push_back(timed([&] { press(&view, Qt::Key_PageDown); },
+        pageDown.push_back(shown::secondsUntil([&] { press(&view, Qt::Key_PageDown); },
                                  [&] { return !shownText(view, view.currentIndex().row()).isEmpty(); }, *box));
     for (int i = 0; i < reps; ++i) {
         box->filterBox->setText(absentText);
-        filter.push_back(timed([&] { press(box->filterBox, Qt::Key_Return); },
+        filter.push_back(shown::secondsUntil([&] { press(box->filterBox, Qt::Key_Return); },
                                [&] { return view.model()->rowCount() == 0; }, *box));
         box->filterBox->setText(QString());
         press(box->filterBox, Qt::Key_Return);

@@ -1,8 +1,8 @@
-// Items 20 to 22: the program over a distant link (a VPN, another building).
+// Items 29 to 31: the program over a distant link (a VPN, another building).
 // One relay holds every byte 25 ms each way, a 50 ms round trip; another
 // passes them on at once; the contenders behind the two alternate in one run.
-// 20 and 21: the window shown, within the launch at 0 ms plus 5 round trips
-// and faster than Qt's form stack behind the same relay. 22: each command's
+// 29 and 30: the window shown, within the launch at 0 ms plus 5 round trips
+// and faster than Qt's form stack behind the same relay. 31: each command's
 // round trips, counted at the relay, and its time within the same command at
 // 0 ms plus one round trip (and what the relay itself takes to pass it on).
 #include "bench/Measurements.h"
@@ -196,7 +196,7 @@ void measureDistantCommands(const Environment& env, int reps, Report& report)
     DelayRelay distantRelay(quint16(env.port), distantOneWay);
     Behind near(env, nearRelay);
     Behind distant(env, distantRelay);
-    const QString label = itemLabel(22, QStringLiteral("Each command at a 50 ms round trip"));
+    const QString label = itemLabel(31, QStringLiteral("Each command at a 50 ms round trip"));
 
     const auto timedOn = [](Behind& behind, const Command& command, std::vector<int>& trips) {
         return [&behind, &command, &trips] {

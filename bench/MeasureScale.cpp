@@ -225,8 +225,10 @@ int runScale(const Options& options)
         measureFind(table, raw.get(), options.reps, report);
     if (options.wants(15))
         measureList(env, raw.get(), options.reps, report);
-    if (options.wants(21))
-        measureDistantLaunch(env, 21, {env.midDatabase, env.database},
+    if (options.wants(28))
+        measureHistoryWindows(env, options.reps, report);
+    if (options.wants(30))
+        measureDistantLaunch(env, 30, {env.midDatabase, env.database},
                              {QStringLiteral("100,000"), QStringLiteral("1,000,000")}, options.reps, report);
     report.print();
     return report.exitStatus();

@@ -75,9 +75,9 @@ void measureList(const Environment& env, MYSQL* raw, int reps, Report& report);
 int runScale(const Options& options);
 int probeScaleRefresh(const Environment& env);
 
-// 20 and 21: the window shown over a distant link, at the catalogue of the
+// 29 and 30: the window shown over a distant link, at the catalogue of the
 // run or at catalogue scale (env.emptyDatabase, then `databases`, named by
-// `sizes`), and 22: each command's round trips and time over it.
+// `sizes`), and 31: each command's round trips and time over it.
 void measureDistantLaunch(const Environment& env, int item, const QStringList& databases, const QStringList& sizes,
                           int reps, Report& report);
 void measureDistantCommands(const Environment& env, int reps, Report& report);
@@ -95,5 +95,14 @@ void measureBatches(Run& run, bool adding, bool downloading);
 
 // 8: needs no server.
 void measureFind(Report& report, int reps);
+
+// 24 to 27: the history's cost, each against the same work on a catalogue
+// without history (or, for a delete, the bare copy-and-delete).
+void measureHistoryEdit(Run& run);
+void measureHistoryReplace(Run& run);
+void measureHistoryDelete(Run& run);
+void measureHistoryOverhead(Run& run);
+// 28: the history windows on the 1,000,000-entry catalogue, in the start-up probe's window.
+void measureHistoryWindows(const Environment& env, int reps, Report& report);
 
 }

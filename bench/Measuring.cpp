@@ -162,6 +162,18 @@ void Report::memory(const QString& item, const QString& contender, double mibVal
                      pass ? (*pass ? QStringLiteral("PASS") : QStringLiteral("MISS")) : QStringLiteral("—")});
 }
 
+void Report::size(const QString& item, const QString& contender, double bytes, const QString& note,
+                  std::optional<double> goalBytes)
+{
+    Row row{item, contender, QStringLiteral("%1 KiB").arg(bytes / 1024, 0, 'f', 2), note, QStringLiteral("—"),
+            QStringLiteral("—")};
+    if (goalBytes) {
+        row.goal = QStringLiteral("< %1 KiB").arg(*goalBytes / 1024, 0, 'f', 0);
+        row.result = bytes < *goalBytes ? QStringLiteral("PASS") : QStringLiteral("MISS");
+    }
+    rows_.push_back(row);
+}
+
 void Report::print() const
 {
     std::printf("| Item | Contender | Median | Paired ratio (median) | Goal | Result |\n");

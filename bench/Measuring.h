@@ -95,6 +95,9 @@ public:
                 std::optional<double> goalSeconds, bool alsoHolds = true);
     void memory(const QString& item, const QString& contender, double mibValue, const QString& ratio,
                 const QString& goal, std::optional<bool> pass);
+    // A size in bytes, shown in KiB, below `goalBytes` when it has one.
+    void size(const QString& item, const QString& contender, double bytes, const QString& note,
+              std::optional<double> goalBytes);
     void print() const;
     // The rows whose goal was not met.
     int misses() const;

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <functional>
 
 // Shared by the two window probes (the program's own and Qt's form stack):
 // the moment a window is on screen, on the clock bench measures from.
@@ -29,6 +30,19 @@ inline double waitUntilShown(QWidget& window)
     while (!exposed() && waited.elapsed() < 10000);
     QCoreApplication::processEvents();
     return exposed() ? monotonicSeconds() : -1;
+}
+
+// Seconds from `step` until `done` holds with every posted event handled
+// and `painted` painted.
+inline double secondsUntil(const std::function<void()>& step, const std::function<bool()>& done, QWidget& painted)
+{
+    const double start = monotonicSeconds();
+    step();
+    do
+        QCoreApplication::processEvents();
+    while (!done());
+    painted.repaint();
+    return monotonicSeconds() - start;
 }
 
 }

@@ -59,6 +59,9 @@ Environment environment()
     env.qtFormProgram = variable("DOSSAVA_BENCH_QTSQL");
     env.transferProgram = variable("DOSSAVA_BENCH_TRANSFER");
     env.transferDatabase = variable("DOSSAVA_BENCH_TRANSFER_DB");
+    env.historyOnDatabase = variable("DOSSAVA_BENCH_HISTORY_ON_DB");
+    env.historyOffDatabase = variable("DOSSAVA_BENCH_HISTORY_OFF_DB");
+    env.smallHistoryDatabase = variable("DOSSAVA_BENCH_SMALL_HISTORY_DB");
     if (env.port == 0 || env.user.isEmpty())
         fail(QStringLiteral("DOSSAVA_BENCH_PORT and DOSSAVA_BENCH_USER must be set (bench/run sets them)"));
     return env;

@@ -31,6 +31,11 @@ struct Environment {
     QString qtFormProgram; // Qt's own form stack, when it was built
     QString transferProgram;  // the window behind a paced link (Cancelar, repaints)
     QString transferDatabase; // an empty `documentos` table of its own for it
+    // Catalogues that keep history (scripts/historial.sql) and their twins
+    // that do not: for a 48 MiB attachment, and the small catalogue again.
+    QString historyOnDatabase;
+    QString historyOffDatabase;
+    QString smallHistoryDatabase;
 };
 
 Environment environment();

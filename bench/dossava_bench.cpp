@@ -65,7 +65,8 @@ int printGroups(const Options& options)
     const auto any = [&options](const std::set<int>& items) {
         return std::any_of(items.begin(), items.end(), [&options](int item) { return options.wants(item); });
     };
-    std::printf("%s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "");
+    std::printf("%s %s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "",
+                any(textItems()) ? "text" : "");
     return 0;
 }
 
@@ -123,11 +124,19 @@ int runAll(const Options& options)
         measureTransferBox(run, wants(16), wants(17));
     if (wants(18) || wants(19))
         measureBatches(run, wants(18), wants(19));
-    if (wants(20))
-        measureDistantLaunch(env, 20, {env.emptyDatabase, env.database},
+    if (wants(24))
+        measureHistoryEdit(run);
+    if (wants(25))
+        measureHistoryReplace(run);
+    if (wants(26))
+        measureHistoryDelete(run);
+    if (wants(27))
+        measureHistoryOverhead(run);
+    if (wants(29))
+        measureDistantLaunch(env, 29, {env.emptyDatabase, env.database},
                              {QStringLiteral("empty"), QStringLiteral("%1 entries").arg(run.totals.rows)}, options.reps,
                              report);
-    if (wants(22))
+    if (wants(31))
         measureDistantCommands(env, options.reps, report);
 
     report.print();

@@ -1,5 +1,6 @@
 // Starts the window as the program does, and reports the moment it is on
 // screen: bench runs it as a child and measures from the spawn.
+#include "bench/HistoryProbe.h"
 #include "bench/ListProbe.h"
 #include "bench/ProbeDialogs.h"
 #include "bench/ShownClock.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 using bench::ProbeDialogs;
+using bench::runHistoryProbe;
 using bench::runListProbe;
 
 int main(int argc, char* argv[])
@@ -34,6 +36,10 @@ int main(int argc, char* argv[])
     // With --list R, the list of documents is timed on the shown window, R repetitions.
     const qsizetype list = args.indexOf(QStringLiteral("--list"));
     const int listFailed = exposed && list >= 0 && list + 1 < args.size() ? runListProbe(window, args[list + 1].toInt()) : 0;
+    // With --history R, the Historial and Documentos borrados windows, R openings each.
+    const qsizetype history = args.indexOf(QStringLiteral("--history"));
+    const int historyFailed =
+        exposed && history >= 0 && history + 1 < args.size() ? runHistoryProbe(window, args[history + 1].toInt()) : 0;
     std::fflush(stdout);
-    return exposed && dialogs.errors == 0 && listFailed == 0 ? 0 : 1;
+    return exposed && dialogs.errors == 0 && listFailed == 0 && historyFailed == 0 ? 0 : 1;
 }

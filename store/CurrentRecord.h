@@ -24,6 +24,9 @@ public:
     // That value read in pieces into `sink` on a worker (StoredValue.h).
     virtual qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const = 0;
     virtual void setCurrentValue(int fieldIndex, CellValue value) = 0;
+    // Puts back, in the record being edited, the value the row held as read
+    // or last stored; none for a record being added.
+    virtual void revertValue(int fieldIndex) = 0;
 
 protected:
     ~CurrentRecord() = default;

@@ -145,6 +145,11 @@ void Field::clear()
     store(CellValue::null());
 }
 
+void Field::revert()
+{
+    record_.revertValue(fieldIndex_);
+}
+
 void Field::store(CellValue value)
 {
     record_.setCurrentValue(fieldIndex_, std::move(value));

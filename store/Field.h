@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/AttachmentSource.h"
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
 #include "store/TableSchema.h"
@@ -15,7 +16,7 @@ class CurrentRecord;
 // A named view on one column of the table's current record. Reading fails on
 // an open table only for a value kept on the server that cannot be fetched;
 // writing needs the record in edit or insert state.
-class Field {
+class Field final : public AttachmentSource {
 public:
     Field(CurrentRecord& record, int fieldIndex, const FieldSchema& schema);
     Field(const Field&) = delete;
@@ -38,19 +39,22 @@ public:
     bool isNull() const;
     QString asString() const;
     QDateTime asDateTime() const;
-    QByteArray asBytes() const;
+    QByteArray asBytes() const override;
     // The size of asBytes(); for a value kept on the server, asked of the
     // server without reading the value.
-    qint64 dataSize() const;
+    qint64 dataSize() const override;
     // For a value kept on the server: reads it into `sink` on a worker
     // (RecordTable::downloadStoredValue) and answers true with the bytes
     // read. For one held here: false, and asBytes() has it.
-    bool downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const;
+    bool downloadTo(qint64 size, ValueSink& sink, TransferObserver* observer, qint64& received) const override;
 
     void setAsString(const QString& text);
     void setAsDateTime(const QDateTime& value);
     void setAsBytes(const QByteArray& bytes);
     void clear();
+    // Takes back this field's change in the record being edited: the value
+    // is again the one the row holds (a file left on the server stays there).
+    void revert();
 
     // The text the server keeps for a date and time, at the column's precision.
     static QByteArray serverDateTimeText(const QDateTime& value, const ColumnInfo& column);

@@ -11,6 +11,7 @@
 #include <QByteArrayList>
 
 #include <algorithm>
+#include <optional>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
     : connection_(&connection), tableName_(tableName), columns_(columns), order_(columns)
@@ -26,6 +27,12 @@ void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> 
 {
     condition_ = std::move(condition);
     conditionParameters_ = std::move(parameters);
+}
+
+void KeysetReader::setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters)
+{
+    extraColumn_ = std::move(expression);
+    extraParameters_ = std::move(parameters);
 }
 
 std::vector<Record> KeysetReader::first(int count)
@@ -55,6 +62,8 @@ std::vector<Record> KeysetReader::from(const Record& key, int count)
 
 QByteArray KeysetReader::select(const Part& part, std::vector<SqlParameter>& parameters, const QByteArray& tag) const
 {
+    // Placeholders in the order the statement names them: select list first.
+    parameters.insert(parameters.end(), extraParameters_.begin(), extraParameters_.end());
     parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
     QByteArrayList conditions;
     if (!condition_.isEmpty())
@@ -62,7 +71,8 @@ QByteArray KeysetReader::select(const Part& part, std::vector<SqlParameter>& par
     if (part.key)
         conditions << order_.comparison(part.op, *part.key, parameters);
     QByteArray sql = "SELECT " + (tag.isEmpty() ? QByteArray() : tag + " AS dossava_part, ") + readColumnList(columns_) +
-                     " FROM " + quotedIdentifier(tableName_);
+                     (extraColumn_.isEmpty() ? QByteArray() : ", " + extraColumn_ + " AS dossava_extra") + " FROM " +
+                     quotedIdentifier(tableName_);
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
     // The number of rows is a value too, so that one statement serves every
@@ -96,7 +106,7 @@ std::vector<Record> KeysetReader::around(const Record& key, int countBefore, int
     for (Record& row : rows) {
         before += row.front().bytes == "1";
         row.erase(row.begin());
-        row = shape.widened(std::move(row));
+        row = widened(shape, std::move(row));
     }
     return rows;
 }
@@ -123,7 +133,7 @@ KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
         const auto columnsEnd = row.end() - also.size();
         if (ends.also.empty())
             ends.also.assign(columnsEnd, row.end());
-        Record read = shape.widened(Record(row.begin() + 1, columnsEnd));
+        Record read = widened(shape, Record(row.begin() + 1, columnsEnd));
         const QByteArray& part = row.front().bytes;
         (part == "0" ? ends.first : part == "1" ? ends.last : part == "2" ? from : ends.around)
             .push_back(std::move(read));
@@ -160,8 +170,21 @@ std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<
     }
     if (tagColumns == 0)
         for (Record& row : rows)
-            row = shape.widened(std::move(row));
+            row = widened(shape, std::move(row));
     return rows;
+}
+
+Record KeysetReader::widened(const RecordShape& shape, Record row) const
+{
+    std::optional<CellValue> extra;
+    if (!extraColumn_.isEmpty()) {
+        extra = std::move(row.back());
+        row.pop_back();
+    }
+    row = shape.widened(std::move(row));
+    if (extra)
+        row.push_back(std::move(*extra));
+    return row;
 }
 
 std::vector<Record> KeysetReader::readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,

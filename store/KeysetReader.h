@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class RecordShape;
+
 // Reads the rows of a table with a primary key in key order, a window at a
 // time. Every read starts from a key value, or from either end, and never
 // skips rows by counting them (no OFFSET), so reading near the end of a large
@@ -60,6 +62,9 @@ public:
     // Compares what each read says of its columns with `columns` and raises
     // TableChanged when they differ, or when a column named is gone.
     void noticeChanges() { noticesChanges_ = true; }
+    // Reads one more value per row, `expression` (SQL with placeholders for
+    // `parameters`), after the table's columns; empty: none.
+    void setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters);
 
 private:
     struct Part {
@@ -77,6 +82,9 @@ private:
                              unsigned tagColumns = 0);
     std::vector<Record> readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
                                      const DbConnection::ResultCheck& check);
+    // A row of the table's columns as read, and the extra column after them,
+    // widened to every column of the table.
+    Record widened(const RecordShape& shape, Record row) const;
 
     // The program's connection, with its statements kept prepared and a
     // lost connection replaced; or, without it, a worker's.
@@ -88,4 +96,6 @@ private:
     QByteArray condition_;
     std::vector<SqlParameter> conditionParameters_;
     bool noticesChanges_ = false;
+    QByteArray extraColumn_;
+    std::vector<SqlParameter> extraParameters_;
 };

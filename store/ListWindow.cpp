@@ -45,15 +45,39 @@ ListWindow::ListWindow(DbConnection& connection, QString tableName, std::vector<
 {
 }
 
-void ListWindow::setFilter(QString text, QStringList columnNames)
+void ListWindow::setFilter(QString text, QStringList columnNames, std::optional<int> contentWordLength)
 {
     filterText_ = std::move(text);
     filterColumns_ = std::move(columnNames);
+    contentFilter_.reset();
+    if (contentWordLength && !filterText_.isEmpty())
+        contentFilter_.emplace(filterText_, *contentWordLength);
+}
+
+void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
+{
+    condition_ = std::move(condition);
+    conditionParameters_ = std::move(parameters);
 }
 
 QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
 {
-    return filterText_.isEmpty() ? QByteArray() : containsCondition(filterColumns_, filterText_, parameters);
+    QByteArray condition;
+    if (!condition_.isEmpty()) {
+        condition = "(" + condition_ + ")";
+        parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
+    }
+    if (filterText_.isEmpty())
+        return condition;
+    QByteArray filter = containsCondition(filterColumns_, filterText_, parameters);
+    if (contentFilter_)
+        filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
+    return condition.isEmpty() ? filter : condition + " AND " + filter;
+}
+
+bool ListWindow::filtered() const
+{
+    return !filterText_.isEmpty() || !condition_.isEmpty();
 }
 
 KeysetReader ListWindow::reader() const
@@ -62,7 +86,20 @@ KeysetReader ListWindow::reader() const
     std::vector<SqlParameter> parameters;
     QByteArray condition = filterCondition(parameters);
     reader.setCondition(std::move(condition), std::move(parameters));
+    if (contentFilter_) {
+        std::vector<SqlParameter> snippetParameters;
+        QByteArray snippet = contentFilter_->snippet(quotedIdentifier(tableName_), snippetParameters);
+        reader.setExtraColumn(std::move(snippet), std::move(snippetParameters));
+    }
     return reader;
+}
+
+QString ListWindow::snippetOf(const Record& row) const
+{
+    // The snippet is read after the columns.
+    if (!contentFilter_ || row.size() <= columns_.size())
+        return {};
+    return ContentSearch::snippetText(row.back());
 }
 
 // ---- the number of rows ---------------------------------------------------
@@ -97,7 +134,7 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
     // first: they may be all there are, and finding them may take a pass
     // over the table.
     KeysetReader::Ends ends;
-    if (filterText_.isEmpty())
+    if (!filtered())
         ends = readEnds(around);
     else
         ends.first = reader().first(windowSize_);
@@ -112,7 +149,7 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
         place(std::move(head), 0, true, true);
         return ends;
     }
-    if (!filterText_.isEmpty())
+    if (filtered())
         ends = readEnds(around);
     std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
@@ -135,7 +172,7 @@ void ListWindow::estimateCount(const std::vector<Record>& head, const Record& fa
     exact_ = tableRows < countedBelow;
     if (exact_) {
         estimate = facts.size() < 2 ? 0 : facts[1].bytes.toLongLong();
-    } else if (!filterText_.isEmpty()) {
+    } else if (filtered()) {
         // The rows that pass are taken to lie as densely over the keys as
         // those of the first window do.
         const auto first = numberOf(firstKey_);

@@ -2,6 +2,7 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/ContentSearch.h"
 #include "store/DbConnection.h"
 #include "store/KeysetReader.h"
 #include "store/PreparedStatement.h"
@@ -9,10 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The rows a list shows of a table with a primary key, every row or only
-// those holding a text: a window of them, read by key around the rows asked
+// those a condition selects or that hold a text: a window of them, read by key around the rows asked
 // for, never the whole table and never by counting rows (no OFFSET).
 //
 // Rows are numbered from 0 in key order. The number of rows is counted on
@@ -29,9 +31,20 @@ public:
     ListWindow(DbConnection& connection, QString tableName, std::vector<ColumnInfo> columns, int windowSize);
 
     // Only the rows holding `text` in any of `columnNames`, case and accents
-    // ignored; empty text: every row. Takes effect with the next reset().
-    void setFilter(QString text, QStringList columnNames);
+    // ignored; empty text: every row. With `contentWordLength` (the
+    // shortest word the text index holds), also the rows whose file's text
+    // holds the words typed, each row then read with a snippet of that
+    // text. Takes effect with the next reset().
+    void setFilter(QString text, QStringList columnNames, std::optional<int> contentWordLength = std::nullopt);
     const QString& filterText() const { return filterText_; }
+    // Whether the filter also searches the files' text.
+    bool searchesContent() const { return contentFilter_.has_value(); }
+    // The text around the first word found in a held row's file; empty when
+    // the filter does not search the files or the file's text has none.
+    QString snippetOf(const Record& row) const;
+    // Only the rows for which `condition` holds, SQL with placeholders for
+    // `parameters`, whatever the filter. Takes effect with the next reset().
+    void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
     // SQL true for the rows the filter lets through, its values appended to
     // `parameters`; empty without a filter.
     QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
@@ -66,6 +79,8 @@ public:
     int locate(const Record& key);
 
 private:
+    // Whether a filter or a condition leaves rows out.
+    bool filtered() const;
     KeysetReader reader() const;
     // Both ends of the table, with the server's estimate of its rows and,
     // for a small table, their number, all in one statement.
@@ -105,6 +120,9 @@ private:
     int windowSize_;
     QString filterText_;
     QStringList filterColumns_;
+    std::optional<ContentSearch> contentFilter_;
+    QByteArray condition_;
+    std::vector<SqlParameter> conditionParameters_;
     std::vector<Record> rows_;
     int base_ = 0;
     int count_ = 0;

@@ -243,6 +243,13 @@ void RecordTable::setCurrentValue(int fieldIndex, CellValue value)
     emit fieldChanged(fieldIndex);
 }
 
+void RecordTable::revertValue(int fieldIndex)
+{
+    const Record* row = rowOnServer();
+    const size_t column = size_t(fields_[size_t(fieldIndex)]->columnIndex());
+    setCurrentValue(fieldIndex, row ? (*row)[column] : CellValue::null());
+}
+
 // ---- editing and storing --------------------------------------------------
 
 void RecordTable::edit()
@@ -278,16 +285,28 @@ void RecordTable::post()
     if (!isEditing())
         return;
     writePendingEdits();
+    std::vector<int> changed;
     if (state_ == RecordState::Insert) {
+        for (size_t i = 0; i < buffer_.size(); ++i)
+            if (!buffer_[i].isNull)
+                changed.push_back(int(i));
         Record stored = RowWriter(connection_, tableName_, columns_).insert(buffer_);
+        const Record key = KeyOrder(columns_).keyOf(stored);
         if (readsByKey_)
-            placedKeys_.push_back(KeyOrder(columns_).keyOf(stored));
+            placedKeys_.push_back(key);
         rows_.insert(rows_.begin() + insertPosition_, std::move(stored));
-        return finishEditing(insertPosition_);
+        finishEditing(insertPosition_);
+        emit rowStored(key, changed);
+        return;
     }
+    for (size_t i = 0; i < buffer_.size(); ++i)
+        if (!(buffer_[i] == rows_[size_t(current_)][i]))
+            changed.push_back(int(i));
     storeEdits();
+    const Record key = KeyOrder(columns_).keyOf(buffer_);
     rows_[size_t(current_)] = std::move(buffer_);
     finishEditing(current_);
+    emit rowStored(key, changed);
 }
 
 void RecordTable::storeEdits()
@@ -502,7 +521,8 @@ void RecordTable::notifyAll()
     emit recordChanged();
 }
 
-bool RecordTable::find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction)
+bool RecordTable::find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction,
+                       const ContentSearch* content)
 {
     checkOpen();
     if (!readsByKey_) {
@@ -516,7 +536,8 @@ bool RecordTable::find(const QString& text, const std::vector<int>& columns, Tex
     // or dropped only when the search moves.
     const Record from = current_ >= 0 ? KeyOrder(columns_).keyOf(rows_[size_t(current_)]) : Record();
     const std::optional<Record> found =
-        ServerFind(connection_, tableName_, columns_).find(text, columns, from.empty() ? nullptr : &from, direction);
+        ServerFind(connection_, tableName_, columns_).find(text, columns, from.empty() ? nullptr : &from, direction,
+                                                           content);
     if (!found)
         return false;
     leaveEditState();

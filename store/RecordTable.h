@@ -3,6 +3,7 @@
 #include "common/DossavaError.h"
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/ContentSearch.h"
 #include "store/CurrentRecord.h"
 #include "store/DbConnection.h"
 #include "store/Field.h"
@@ -78,8 +79,11 @@ public:
     // one in key order holding `text` in any of `columns`, case and accents
     // ignored, going round the end once and ending with the current row
     // itself. The server searches every row, not only the window. Returns
-    // false, without moving, when no row holds it.
-    bool find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction);
+    // false, without moving, when no row holds it. With `content` (on a
+    // table with a primary key), a row whose file's text holds the words
+    // matches too.
+    bool find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction,
+              const ContentSearch* content = nullptr);
     // Moves to the row with primary key `key` (values as KeyOrder gives them),
     // read by key wherever it lies, as any move does. Returns false, without
     // moving, when the server has no such row.
@@ -106,6 +110,7 @@ public:
     qint64 storedSize(int column) const override;
     qint64 downloadStoredValue(int column, qint64 size, ValueSink& sink, TransferObserver* observer) const override;
     void setCurrentValue(int fieldIndex, CellValue value) override;
+    void revertValue(int fieldIndex) override;
 
     // Runs as soon as a new record has been started.
     void setAfterInsert(std::function<void()> handler) { afterInsert_ = std::move(handler); }
@@ -127,6 +132,8 @@ signals:
     // The current record moved, was reloaded or replaced: every field may differ.
     void recordChanged();
     void fieldChanged(int fieldIndex);
+    // A post stored the row with primary key `key`, with new values in `columns`.
+    void rowStored(const Record& key, const std::vector<int>& columns);
 
 private:
     struct Marks {

@@ -40,13 +40,15 @@ ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const
 }
 
 std::optional<Record> ServerFind::find(const QString& text, const std::vector<int>& searched, const Record* from,
-                                       TextSearch::Direction direction)
+                                       TextSearch::Direction direction, const ContentSearch* content)
 {
     QStringList names;
     for (int column : searched)
         names << columns_[size_t(column)].name;
     std::vector<SqlParameter> patterns;
-    const QByteArray matches = containsCondition(names, text, patterns);
+    QByteArray matches = containsCondition(names, text, patterns);
+    if (content)
+        matches = "(" + matches + " OR " + content->condition(quotedTable_, patterns) + ")";
     const bool backward = direction == TextSearch::Direction::Backward;
     std::vector<SqlParameter> parameters;
     if (!from)

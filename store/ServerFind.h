@@ -2,6 +2,7 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
+#include "store/ContentSearch.h"
 #include "store/DbConnection.h"
 #include "store/KeyOrder.h"
 #include "store/TextSearch.h"
@@ -25,10 +26,11 @@ public:
     // The first row after `from` (before it, backwards) with a match in any
     // of `searched`, going round the end once and ending with `from` itself;
     // with no `from`, the first (last) matching row. Nothing when no row
-    // matches. The row is read as the table reads its rows; on a table whose
-    // key is one column, with one statement.
+    // matches. With `content`, a row whose file's text holds the words typed
+    // matches too. The row is read as the table reads its rows; on a table
+    // whose key is one column, with one statement.
     std::optional<Record> find(const QString& text, const std::vector<int>& searched, const Record* from,
-                               TextSearch::Direction direction);
+                               TextSearch::Direction direction, const ContentSearch* content = nullptr);
 
 private:
     // The statement selecting `selected` of the first match on one side of

@@ -142,4 +142,10 @@ DossavaError rowToDownloadGone()
     return rowGone(QStringLiteral("No se ha podido descargar el fichero: el registro "));
 }
 
+DossavaError deletionGone()
+{
+    return DossavaError(QStringLiteral("No se ha podido recuperar el documento: ya no está entre los documentos "
+                                       "borrados (otro usuario puede haberlo recuperado)."));
+}
+
 }

@@ -46,5 +46,7 @@ DossavaError invalidDateTime(const QString& text);
 DossavaError rowToStoreGone();
 DossavaError rowToDeleteGone();
 DossavaError rowToDownloadGone();
+// A deleted entry that Recuperar finds put back already, or pruned.
+DossavaError deletionGone();
 
 }

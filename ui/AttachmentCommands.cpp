@@ -61,37 +61,47 @@ void AttachmentCommands::remove()
 
 void AttachmentCommands::download()
 {
+    downloadFrom(table_.tTablaficherocontenido, table_.tTablaficherorutafisica.asString());
+}
+
+void AttachmentCommands::downloadFrom(const AttachmentSource& file, const QString& path)
+{
     // Only the size is asked for now: the file itself is read from the server
     // once a target has been chosen, and held only while it is written.
-    const qint64 size = attachmentSizeOrNotice();
+    const qint64 size = sizeOrNotice(file);
     if (size == 0)
         return;
-    const QString fileName = AttachmentFile::fileNamePart(table_.tTablaficherorutafisica.asString());
+    const QString fileName = AttachmentFile::fileNamePart(path);
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    if (!downloadToFile_(table_.tTablaficherocontenido, size, *target))
+    if (!downloadToFile_(file, size, *target))
         showNoAttachment();
 }
 
 void AttachmentCommands::open()
 {
-    const qint64 size = attachmentSizeOrNotice();
+    openFrom(table_.tTablaficherocontenido, table_.tTablaficherorutafisica.asString(),
+             AttachmentOpening::entryFolder(table_.tTablacodigo.asString()));
+}
+
+void AttachmentCommands::openFrom(const AttachmentSource& file, const QString& path, const QString& copyFolder)
+{
+    const qint64 size = sizeOrNotice(file);
     if (size == 0)
         return;
-    const QString fileName = safeFileName(table_.tTablaficherorutafisica.asString());
-    const QString entryFolder = AttachmentOpening::entryFolder(table_.tTablacodigo.asString());
+    const QString fileName = safeFileName(path);
     QString copy;
     const auto store = [&](const QByteArray& content) {
-        copy = AttachmentOpening::privateCopy(entryFolder, fileName, content);
+        copy = AttachmentOpening::privateCopy(copyFolder, fileName, content);
     };
-    if (!readContent_(table_.tTablaficherocontenido, size, store))
+    if (!readContent_(file, size, store))
         return showNoAttachment();
     if (!desktopOpener(QUrl::fromLocalFile(copy)))
         throw UiTexts::noApplicationFor(fileName);
 }
 
-bool AttachmentCommands::readWithoutBox(const Field& attachment, qint64 /*size*/,
+bool AttachmentCommands::readWithoutBox(const AttachmentSource& attachment, qint64 /*size*/,
                                         const std::function<void(const QByteArray&)>& use)
 {
     const QByteArray content = attachment.asBytes();
@@ -102,7 +112,7 @@ bool AttachmentCommands::readWithoutBox(const Field& attachment, qint64 /*size*/
     return true;
 }
 
-bool AttachmentCommands::downloadWithoutBox(const Field& attachment, qint64 size, const QString& target)
+bool AttachmentCommands::downloadWithoutBox(const AttachmentSource& attachment, qint64 size, const QString& target)
 {
     if (size > workerTransferBytes) {
         FileSink sink(target);
@@ -114,9 +124,9 @@ bool AttachmentCommands::downloadWithoutBox(const Field& attachment, qint64 size
     return readWithoutBox(attachment, size, write);
 }
 
-qint64 AttachmentCommands::attachmentSizeOrNotice()
+qint64 AttachmentCommands::sizeOrNotice(const AttachmentSource& file)
 {
-    const qint64 size = table_.tTablaficherocontenido.dataSize();
+    const qint64 size = file.dataSize();
     if (size == 0)
         showNoAttachment();
     return size;

@@ -1,7 +1,7 @@
 #include "ui/AttachmentTransfer.h"
 
 #include "common/AttachmentFile.h"
-#include "store/Field.h"
+#include "store/AttachmentSource.h"
 #include "store/FileSink.h"
 #include "store/StoredValue.h"
 #include "ui/LargeTransfer.h"
@@ -29,7 +29,7 @@ private:
 
 // True when the attachment was large and on the server, and so read into
 // `sink`; `found` says whether it held anything.
-bool downloadedLarge(QWidget* window, const Field& attachment, qint64 size, ValueSink& sink, bool& found)
+bool downloadedLarge(QWidget* window, const AttachmentSource& attachment, qint64 size, ValueSink& sink, bool& found)
 {
     if (size <= largeTransferBytes)
         return false;
@@ -43,7 +43,7 @@ bool downloadedLarge(QWidget* window, const Field& attachment, qint64 size, Valu
 
 }
 
-bool withAttachmentContent(QWidget* window, const Field& attachment, qint64 size,
+bool withAttachmentContent(QWidget* window, const AttachmentSource& attachment, qint64 size,
                            const std::function<void(const QByteArray&)>& use)
 {
     QByteArray content;
@@ -64,7 +64,7 @@ bool withAttachmentContent(QWidget* window, const Field& attachment, qint64 size
     return true;
 }
 
-bool downloadAttachment(QWidget* window, const Field& attachment, qint64 size, const QString& target)
+bool downloadAttachment(QWidget* window, const AttachmentSource& attachment, qint64 size, const QString& target)
 {
     bool found = false;
     if (size > largeTransferBytes) {

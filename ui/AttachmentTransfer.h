@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class Field;
+class AttachmentSource;
 class QWidget;
 
 // The step every command that takes the attachment out of the current record
@@ -15,11 +15,11 @@ class QWidget;
 // the progress box, and "Cancelar" stops the command (UserCancelled). `size`
 // is what the field answered before; when the attachment is found gone by
 // then, `use` is not called and the answer is false.
-bool withAttachmentContent(QWidget* window, const Field& attachment, qint64 size,
+bool withAttachmentContent(QWidget* window, const AttachmentSource& attachment, qint64 size,
                            const std::function<void(const QByteArray&)>& use);
 
 // The same for "Descargar fichero": the attachment written to `target`. A
 // large one kept on the server is written as it arrives and is never held
 // whole here; `target` is replaced only once every byte is on disk, so a
 // cancel or a failure leaves it as it was.
-bool downloadAttachment(QWidget* window, const Field& attachment, qint64 size, const QString& target);
+bool downloadAttachment(QWidget* window, const AttachmentSource& attachment, qint64 size, const QString& target);

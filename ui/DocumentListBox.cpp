@@ -4,6 +4,7 @@
 #include "ui/DbDateEdit.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -73,6 +74,8 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     auto* label = new QLabel(QStringLiteral("&Filtrar:"), this);
     label->setObjectName(QStringLiteral("filterLabel"));
     label->setBuddy(filterBox);
+    contentCheck = new QCheckBox(QStringLiteral("También en el &contenido"), this);
+    contentCheck->setObjectName(QStringLiteral("contentCheck"));
 
     table = new ListView(this);
     table->setObjectName(QStringLiteral("documentList"));
@@ -113,6 +116,7 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(label);
     filterRow->addWidget(filterBox);
+    filterRow->addWidget(contentCheck);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
     layout->addWidget(table);
@@ -124,6 +128,10 @@ DocumentListBox::DocumentListBox(QWidget* window) : QDialog(window), filterPause
     connect(filterPause_, &QTimer::timeout, this, &DocumentListBox::filterChanged);
     connect(filterBox, &QLineEdit::textChanged, filterPause_, qOverload<>(&QTimer::start));
     connect(filterBox, &QLineEdit::returnPressed, this, [this] {
+        filterPause_->stop();
+        emit filterChanged();
+    });
+    connect(contentCheck, &QCheckBox::toggled, this, [this] {
         filterPause_->stop();
         emit filterChanged();
     });
@@ -158,6 +166,10 @@ void DocumentListBox::fitColumns()
     const int rest = width() - 2 * layout()->contentsMargins().left() -
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * table->frameWidth() - dateWidth_;
     fileWidth_ = rest / 3;
+    // "Contenido", when the filter searches the files, takes the larger part
+    // of what the name leaves: the text around the word found says more than
+    // a name cut short.
+    nameWidthBesideContent_ = (rest - fileWidth_) * 2 / 5;
     applyColumns();
 }
 
@@ -190,6 +202,11 @@ void DocumentListBox::applyColumns()
     header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->resizeSection(1, dateWidth_);
     header->resizeSection(2, fileWidth_);
+    if (header->count() > 3) {
+        header->setSectionResizeMode(0, QHeaderView::Interactive);
+        header->setSectionResizeMode(3, QHeaderView::Stretch);
+        header->resizeSection(0, nameWidthBesideContent_);
+    }
     applyingColumns_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QAction;
+class QCheckBox;
 class QLineEdit;
 class QTableView;
 class QTimer;
@@ -30,11 +31,14 @@ public:
     std::pair<int, int> shownRows() const;
 
     QLineEdit* filterBox = nullptr;
+    // "También en el contenido": the filter looks in the files' text too.
+    QCheckBox* contentCheck = nullptr;
     QTableView* table = nullptr;
     QToolBar* commandBar = nullptr;
 
 signals:
-    // The filter text changed and the typing paused, or Enter was pressed in it.
+    // The filter text changed and the typing paused, or Enter was pressed in
+    // it, or the content check box was toggled.
     void filterChanged();
 
 protected:
@@ -51,5 +55,7 @@ private:
     // The widths of "Fecha" and "Fichero"; "Nombre" takes the room left.
     int dateWidth_ = 0;
     int fileWidth_ = 0;
+    // The name's width while "Contenido" shows, which takes the room left.
+    int nameWidthBesideContent_ = 0;
     bool applyingColumns_ = false;
 };

@@ -3,12 +3,14 @@
 #include "store/DocumentTable.h"
 #include "store/KeyOrder.h"
 #include "store/ListWindow.h"
+#include "ui/ContentSearchOption.h"
 #include "ui/DocumentListBox.h"
 #include "ui/DocumentListModel.h"
 #include "ui/EventGuard.h"
 #include "ui/KeySelectionModel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -25,8 +27,9 @@ constexpr int rowsAhead = listWindowRows / 2;
 }
 
 DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
-                                         EventGuard& guard)
-    : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), box_(new DocumentListBox(window)),
+                                         EventGuard& guard, ContentSearchOption& content)
+    : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard), content_(content),
+      box_(new DocumentListBox(window)),
       model_(new DocumentListModel(this)),
       selection_(new KeySelectionModel(model_, [this](int row) { return keyReadAt(row); }, this))
 {
@@ -58,8 +61,11 @@ DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connecti
 void DocumentListCommand::openList()
 {
     // Read afresh on every opening: the list does not follow the form while closed.
-    if (!isShown())
+    if (!isShown()) {
+        content_.refresh();
+        content_.showOn(*box_->contentCheck);
         readAgain();
+    }
     box_->open();
     followForm();
 }
@@ -129,7 +135,7 @@ bool DocumentListCommand::prepareWindow()
         columns.push_back(table_.columns()[i]);
     auto window = std::make_unique<ListWindow>(connection_, table_.tableName(), std::move(columns),
                                                listWindowRows);
-    window->setFilter(box_->filterText(), filteredColumns());
+    window->setFilter(box_->filterText(), filteredColumns(), contentWordLength());
     // The form's entry is looked for next: its rows come in the same read.
     window->reset(currentKey());
     model_->setWindow(std::move(window));
@@ -141,6 +147,12 @@ QStringList DocumentListCommand::filteredColumns() const
     // Where Buscar looks: the name, the remarks and the path.
     return {table_.tTablaficherodescripcion.fieldName(), table_.tTablaobservacion.fieldName(),
             table_.tTablaficherorutafisica.fieldName()};
+}
+
+std::optional<int> DocumentListCommand::contentWordLength() const
+{
+    const std::optional<ContentSearch> search = content_.searchFor(box_->filterText(), *box_->contentCheck);
+    return search ? content_.wordLength() : std::nullopt;
 }
 
 void DocumentListCommand::readShownRows()
@@ -155,7 +167,7 @@ void DocumentListCommand::applyFilter()
     guard_.run([this] {
         const QScopedValueRollback quiet(following_, true);
         if (!prepareWindow())
-            model_->setFilter(box_->filterText(), filteredColumns(), currentKey());
+            model_->setFilter(box_->filterText(), filteredColumns(), contentWordLength(), currentKey());
     });
     followForm();
 }

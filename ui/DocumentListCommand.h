@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
+class ContentSearchOption;
 class DbConnection;
 class DocumentListBox;
 class DocumentListModel;
@@ -28,7 +30,8 @@ class DocumentListCommand : public QObject {
     Q_OBJECT
 
 public:
-    DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard);
+    DocumentListCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard,
+                        ContentSearchOption& content);
 
     DocumentListBox* box() const { return box_; }
     DocumentListModel* model() const { return model_; }
@@ -62,11 +65,14 @@ private:
     Record keyReadAt(int row);
 
     QStringList filteredColumns() const;
+    // The shortest word of the files' text index, when the filter searches it.
+    std::optional<int> contentWordLength() const;
 
     QWidget* window_;
     DbConnection& connection_;
     DocumentTable& table_;
     EventGuard& guard_;
+    ContentSearchOption& content_;
     DocumentListBox* box_;
     DocumentListModel* model_;
     KeySelectionModel* selection_;

@@ -3,6 +3,7 @@
 #include "ui/BesideWindow.h"
 #include "ui/UiTexts.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@ FindBox::FindBox(QWidget* window) : QDialog(window)
     textBox->setObjectName(QStringLiteral("textBox"));
     textBox->setAccessibleName(QStringLiteral("Texto a buscar"));
     textBox->setMinimumWidth(200);
+    contentCheck = new QCheckBox(QStringLiteral("También en el &contenido"), this);
+    contentCheck->setObjectName(QStringLiteral("contentCheck"));
     previousButton = new QPushButton(QStringLiteral("Anterior"), this);
     previousButton->setObjectName(QStringLiteral("previousButton"));
     previousButton->setAccessibleName(QStringLiteral("Buscar anterior"));
@@ -34,9 +37,10 @@ FindBox::FindBox(QWidget* window) : QDialog(window)
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(textBox, 0, 0, 1, 2);
-    layout->addWidget(previousButton, 1, 0);
-    layout->addWidget(nextButton, 1, 1);
-    layout->addWidget(resultLine, 2, 0, 1, 2);
+    layout->addWidget(contentCheck, 1, 0, 1, 2);
+    layout->addWidget(previousButton, 2, 0);
+    layout->addWidget(nextButton, 2, 1);
+    layout->addWidget(resultLine, 3, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(previousButton, &QPushButton::clicked, this, [this] { emit findRequested(false); });
@@ -45,6 +49,7 @@ FindBox::FindBox(QWidget* window) : QDialog(window)
         clearResult();
         updateButtons();
     });
+    connect(contentCheck, &QCheckBox::toggled, this, &FindBox::clearResult);
     updateButtons();
 }
 

@@ -2,12 +2,13 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The small non-modal "Buscar" box beside the window: a text and the two
-// directions. It only asks; the window does the search and tells the result.
+// The small non-modal "Buscar" box beside the window: a text, whether to
+// look in the files' text too, and the two directions. It only asks; the window does the search and tells the result.
 // Esc closes the box alone; the text stays for the next time it opens.
 class FindBox : public QDialog {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     void clearResult();
 
     QLineEdit* textBox = nullptr;
+    // "También en el contenido": the files' text too.
+    QCheckBox* contentCheck = nullptr;
     QPushButton* previousButton = nullptr;
     QPushButton* nextButton = nullptr;
     QLabel* resultLine = nullptr;

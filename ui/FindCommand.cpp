@@ -2,13 +2,14 @@
 
 #include "store/RecordTable.h"
 #include "store/TextSearch.h"
+#include "ui/ContentSearchOption.h"
 #include "ui/EventGuard.h"
 #include "ui/FindBox.h"
 
 #include <QShortcut>
 
-FindCommand::FindCommand(QWidget* window, RecordTable& table, EventGuard& guard)
-    : QObject(window), table_(table), guard_(guard), box_(new FindBox(window))
+FindCommand::FindCommand(QWidget* window, RecordTable& table, EventGuard& guard, ContentSearchOption& content)
+    : QObject(window), table_(table), guard_(guard), content_(content), box_(new FindBox(window))
 {
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
     connect(open, &QShortcut::activated, this, &FindCommand::openBox);
@@ -27,6 +28,8 @@ void FindCommand::addShortcuts(QWidget* target)
 
 void FindCommand::openBox()
 {
+    content_.refresh();
+    content_.showOn(*box_->contentCheck);
     box_->open();
 }
 
@@ -43,9 +46,11 @@ void FindCommand::search(bool forward)
 {
     box_->clearResult();
     const std::vector<int> searched = table_.searchedColumns();
+    const std::optional<ContentSearch> inFiles = content_.searchFor(box_->text(), *box_->contentCheck);
     const bool found =
         table_.isOpen() && table_.find(box_->text(), searched,
-                                       forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward);
+                                       forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward,
+                                       inFiles ? &*inFiles : nullptr);
     if (found)
         return;
     box_->showNotFound(box_->text());

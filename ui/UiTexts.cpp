@@ -51,6 +51,23 @@ QString notFound(const QString& searchedText)
     return QStringLiteral("No se ha encontrado «%1».").arg(searchedText);
 }
 
+QString contentSearchHelp()
+{
+    return QStringLiteral("Busca también las palabras escritas en el texto de los ficheros adjuntos, sin distinguir "
+                          "mayúsculas ni acentos.");
+}
+
+QString contentSearchWithoutTable()
+{
+    return QStringLiteral("No disponible: este catálogo no guarda el texto de los ficheros. Para activarlo, el "
+                          "administrador crea la tabla documentos_texto con scripts/texto.sql (véase el README).");
+}
+
+QString contentSearchWithoutKey()
+{
+    return QStringLiteral("No disponible: la tabla documentos no tiene codigo como clave primaria.");
+}
+
 namespace {
 
 QString transferText(const QString& doing, qint64 doneBytes, qint64 totalBytes)
@@ -92,6 +109,73 @@ DossavaError noApplicationFor(const QString& fileName)
 {
     return DossavaError(
         QStringLiteral("No se ha podido abrir '%1': no hay ninguna aplicación para este tipo de fichero.").arg(fileName));
+}
+
+QString historyTip()
+{
+    return QStringLiteral("Las versiones del documento actual: quién cambió qué y cuándo (Ctrl+H)");
+}
+
+QString deletedDocumentsTip()
+{
+    return QStringLiteral("Los documentos borrados, para recuperarlos con su fichero");
+}
+
+QString noHistoryTip()
+{
+    return QStringLiteral("Este catálogo no guarda historial. Para activarlo, un administrador ejecuta "
+                          "scripts/historial.sql en su base de datos (véase el README).");
+}
+
+QString changedBy(const QString& author, const QString& login)
+{
+    return author.isEmpty() ? login : author;
+}
+
+QString changeDescription(const QByteArray& kind, const QByteArray& columns, const QByteArray& fileChange,
+                          bool recovered)
+{
+    if (kind == "alta")
+        return recovered ? QStringLiteral("Recuperado") : QStringLiteral("Alta");
+    if (kind == "baja")
+        return QStringLiteral("Borrado");
+    // The fields as the window labels them, in the order it shows them.
+    const QList<QByteArray> changed = columns.split(',');
+    QStringList parts;
+    if (changed.contains("ficherodescripcion"))
+        parts << QStringLiteral("Nombre");
+    if (changed.contains("fechaalta"))
+        parts << QStringLiteral("Fecha");
+    if (changed.contains("observacion"))
+        parts << QStringLiteral("Observación");
+    if (fileChange == "nuevo")
+        parts << QStringLiteral("fichero añadido");
+    else if (fileChange == "sustituido")
+        parts << QStringLiteral("fichero sustituido");
+    else if (fileChange == "eliminado")
+        parts << QStringLiteral("fichero eliminado");
+    else if (changed.contains("ficherorutafisica"))
+        parts << QStringLiteral("ruta del fichero");
+    if (changed.contains("codigo"))
+        parts << QStringLiteral("código");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString beforeHistory()
+{
+    return QStringLiteral("Anterior al historial");
+}
+
+QString recovered(const QString& name, const QString& key)
+{
+    return QStringLiteral("Se ha recuperado «%1», con su código %2.").arg(name, key);
+}
+
+QString recoveredWithNewKey(const QString& name, const QString& oldKey, const QString& newKey)
+{
+    return QStringLiteral("Se ha recuperado «%1» con el código %2: su código de antes, %3, lo tiene ahora otro "
+                          "documento.")
+        .arg(name, newKey, oldKey);
 }
 
 DossavaError severalFilesDropped(const QStringList& shownNames)

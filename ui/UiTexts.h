@@ -24,6 +24,11 @@ QString overwriteQuestion(const QStringList& fieldNames);
 QString attachmentAsNamed();
 QString noAttachment();
 QString notFound(const QString& searchedText);
+// The check box "También en el contenido" of Buscar and Filtrar: what it
+// does, and why it is off.
+QString contentSearchHelp();
+QString contentSearchWithoutTable();
+QString contentSearchWithoutKey();
 QString postingAttachment(qint64 sentBytes, qint64 totalBytes);
 QString downloadingAttachment(qint64 receivedBytes, qint64 totalBytes);
 QString cancelTransfer();
@@ -34,6 +39,21 @@ QString unknownError();
 DossavaError refusedToOpen(const QString& fileName, const QString& type);
 DossavaError noApplicationFor(const QString& fileName);
 
+// The history commands' tips, with history kept and without.
+QString historyTip();
+QString deletedDocumentsTip();
+QString noHistoryTip();
+// Who made a change: the desktop user the program names, else the login.
+QString changedBy(const QString& author, const QString& login);
+// What a change did, from the history's kind of change ("alta", "cambio",
+// "baja"), the columns it changed and what it did to the file.
+QString changeDescription(const QByteArray& kind, const QByteArray& columns, const QByteArray& fileChange,
+                          bool recovered);
+// The version of an entry before its oldest recorded change.
+QString beforeHistory();
+// What Recuperar did, named by the entry's name.
+QString recovered(const QString& name, const QString& key);
+QString recoveredWithNewKey(const QString& name, const QString& oldKey, const QString& newKey);
 // The batches of documents: their progress, their questions, what they say
 // of an item left out, and their summaries.
 QString addingDocuments(qint64 doneBytes, qint64 totalBytes, int doneFiles, int fileCount, const QString& current);

@@ -2,6 +2,8 @@
 
 #include "common/OpenedCopies.h"
 #include "config/ConnectionSettingsFile.h"
+#include "config/ContentSettingsFile.h"
+#include "store/DocumentHistory.h"
 #include "ui/AttachmentTransfer.h"
 #include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
@@ -9,9 +11,12 @@
 #include "ui/DbEdit.h"
 #include "ui/DbMemo.h"
 #include "ui/DbNavigator.h"
+#include "ui/DeletedDocumentsCommand.h"
+#include "ui/DocumentListBox.h"
 #include "ui/DocumentListCommand.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
+#include "ui/HistoryCommand.h"
 #include "ui/UiTexts.h"
 
 #include <QGuiApplication>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -27,16 +33,20 @@ constexpr int navigatorHeight = 25;
 // Long enough to read an attachment at leisure, short enough that the copies
 // do not pile up.
 constexpr int openedCopyDays = 7;
+// When to look whether the catalogue has the text table: after start-up,
+// and again now and then while it has none.
+constexpr std::chrono::seconds firstTextTableLook{30};
+constexpr std::chrono::minutes laterTextTableLooks{10};
 
 }
 
 TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
     : QWidget(parent),
       attachmentCommands(tTabla, dbConexion, dialogs,
-                         [this](const Field& attachment, qint64 size, const auto& use) {
+                         [this](const AttachmentSource& attachment, qint64 size, const auto& use) {
                              return withAttachmentContent(this, attachment, size, use);
                          },
-                         [this](const Field& attachment, qint64 size, const QString& target) {
+                         [this](const AttachmentSource& attachment, qint64 size, const QString& target) {
                              return downloadAttachment(this, attachment, size, target);
                          },
                          &openWithDesktop),
@@ -52,6 +62,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     setTabOrder();
     tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
     tTabla.setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
+    connect(&tTabla, &RecordTable::rowStored, this, &TformMenuPrincipal::indexStoredFile);
     dbConexion.setTransferObserver(&postProgress);
     OpenedCopies::removeWrittenBefore(QDateTime::currentDateTime().addDays(-openedCopyDays));
     guard_.run([this] { FormCreate(); });
@@ -116,9 +127,13 @@ void TformMenuPrincipal::createControls()
     connect(open, &QShortcut::activated, openAttachmentButton_, &QPushButton::animateClick);
 
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
-    findCommand = new FindCommand(this, tTabla, guard_);
-    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_);
+    findCommand = new FindCommand(this, tTabla, guard_, contentSearch);
+    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_, contentSearch);
+    history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
+    deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
     batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
+    // After the list's own commands in its menu.
+    deletedDocuments->addTo(documentList->box());
 }
 
 QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
@@ -177,6 +192,43 @@ void TformMenuPrincipal::FormCreate()
     readConnectionSettings(settingsFile_, dbConexion.settings());
     dbConexion.open();
     tTabla.open();
+    const bool historyKept = DocumentHistory::isKept(dbConexion);
+    history->setAvailable(historyKept);
+    deletedDocuments->setAvailable(historyKept);
+    indexerOptions_ = ExtractorRun::besideApplication(readOcrSetting(settingsFile_));
+    // The window's own connection asks, so that a catalogue without the text
+    // table never sees a second connection for it.
+    contentSearch.setWhenAvailable([this] {
+        if (!indexer)
+            startIndexer(indexerOptions_);
+    });
+    textTableLook_ = new QTimer(this);
+    textTableLook_->setSingleShot(true);
+    connect(textTableLook_, &QTimer::timeout, this, &TformMenuPrincipal::lookForTextTable);
+    textTableLook_->start(firstTextTableLook);
+}
+
+void TformMenuPrincipal::lookForTextTable()
+{
+    contentSearch.refresh();
+    if (!contentSearch.wordLength())
+        textTableLook_->start(laterTextTableLooks);
+}
+
+void TformMenuPrincipal::startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing)
+{
+    delete indexer;
+    indexer = new BackgroundIndexer(dbConexion.settings(), options, timing, this);
+    indexer->start();
+}
+
+void TformMenuPrincipal::indexStoredFile(const Record& key, const std::vector<int>& columns)
+{
+    // The text of a file stored here is read at once, after the store.
+    const int file = tTabla.tTablaficherocontenido.columnIndex();
+    if (indexer && key.size() == 1 && !key.front().isNull &&
+        std::find(columns.begin(), columns.end(), file) != columns.end())
+        indexer->indexSoon(key.front().bytes.toLongLong());
 }
 
 void TformMenuPrincipal::Button3Click()

@@ -3,7 +3,9 @@
 #include "store/DataSource.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
+#include "index/BackgroundIndexer.h"
 #include "ui/AttachmentCommands.h"
+#include "ui/ContentSearchOption.h"
 #include "ui/EventGuard.h"
 #include "ui/ModalDialogs.h"
 #include "ui/PostProgressBox.h"
@@ -16,10 +18,13 @@ class DbDateEdit;
 class DbEdit;
 class DbMemo;
 class DbNavigator;
+class DeletedDocumentsCommand;
 class DocumentListCommand;
 class FindCommand;
+class HistoryCommand;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 // The program's one window: it owns the connection, the table and every
 // control, and shows one document at a time.
@@ -39,15 +44,28 @@ public:
     DataSource dtTabla{tTabla};
     // Shown while a large attachment is being stored.
     PostProgressBox postProgress{this};
+    // Whether Buscar and Filtrar may also search the files' text.
+    ContentSearchOption contentSearch{dbConexion, tTabla};
 
     // Ctrl+F, F3 and Shift+F3, with the "Buscar" box.
     FindCommand* findCommand = nullptr;
     // Ctrl+L, with the "Lista de documentos" window.
     DocumentListCommand* documentList = nullptr;
+    // Ctrl+H, with the "Historial" window, and "Documentos borrados".
+    HistoryCommand* history = nullptr;
+    DeletedDocumentsCommand* deletedDocuments = nullptr;
     // Añadir documentos, Descargar ficheros and Exportar lista.
     BatchCommands* batchCommands = nullptr;
     // Add, remove, download and open the attachment, and a dropped file.
     AttachmentCommands attachmentCommands;
+    // Reads the files' text into the text table, in the background; none
+    // until the catalogue is known to have that table.
+    BackgroundIndexer* indexer = nullptr;
+    // Starts the indexer anew with these options. The window starts it with
+    // the extractor beside the program and the "OCR" setting once a look at
+    // the catalogue (half a minute after start-up, then every ten minutes,
+    // or when Buscar or the list opens) finds the text table.
+    void startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing = {});
 
     // The controls; their object names are the component names the rest of
     // the program, the tests and screen readers know them by.
@@ -85,6 +103,8 @@ private:
     QPushButton* addButton(const QString& text, const QRect& geometry, void (TformMenuPrincipal::*handler)());
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);
     bool mayOverwrite(const QStringList& fieldNames);
+    void indexStoredFile(const Record& key, const std::vector<int>& columns);
+    void lookForTextTable();
 
     DbNavigator* navigator_ = nullptr;                  // DBNavigator1
     QLabel* nameLabel_ = nullptr;                       // Label1
@@ -101,4 +121,6 @@ private:
     ModalDialogs& dialogs_;
     EventGuard guard_;
     QString settingsFile_;
+    ExtractorRun::Options indexerOptions_;
+    QTimer* textTableLook_ = nullptr;
 };

@@ -21,8 +21,9 @@ private slots:
 namespace {
 
 const QString sourceDir = QStringLiteral(DOSSAVA_SOURCE_DIR);
-const QStringList productFolders = {QStringLiteral("common"), QStringLiteral("config"), QStringLiteral("store"),
-                                    QStringLiteral("ui"), QStringLiteral("app")};
+const QStringList productFolders = {QStringLiteral("common"), QStringLiteral("config"), QStringLiteral("extract"),
+                                    QStringLiteral("store"), QStringLiteral("index"), QStringLiteral("ui"),
+                                    QStringLiteral("app")};
 
 QString fileText(const QString& path)
 {

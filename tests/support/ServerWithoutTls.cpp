@@ -34,12 +34,13 @@ QByteArray socketOf(const QString& stateDir)
 
 }
 
-ServerWithoutTls::ServerWithoutTls()
+ServerWithoutTls::ServerWithoutTls(const QStringList& options)
 {
     if (!folder_.isValid())
         throw std::runtime_error("no scratch folder for the server without TLS");
-    port_ = runControl({QStringLiteral("start"), folder_.filePath(QStringLiteral("data")),
-                        folder_.filePath(QStringLiteral("state"))})
+    port_ = runControl(QStringList{QStringLiteral("start"), folder_.filePath(QStringLiteral("data")),
+                                   folder_.filePath(QStringLiteral("state"))} +
+                       options)
                 .toInt();
     try {
         createTestUser();
@@ -63,7 +64,7 @@ void ServerWithoutTls::stop() noexcept
     }
 }
 
-void ServerWithoutTls::createTestUser()
+void ServerWithoutTls::administer(const QByteArrayList& statements)
 {
     // The administrator logs in through the socket only, as on the main server.
     MysqlHandle admin(mysql_init(nullptr));
@@ -72,13 +73,21 @@ void ServerWithoutTls::createTestUser()
     const QByteArray socket = socketOf(folder_.filePath(QStringLiteral("state")));
     if (!mysql_real_connect(admin.get(), nullptr, "root", nullptr, nullptr, 0, socket.constData(), 0))
         throw std::runtime_error(std::string("cannot reach the server without TLS: ") + mysql_error(admin.get()));
-    const ConnectionSettings main = TestDatabase::serverSettings();
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-        const QByteArray sql = "CREATE USER '" + main.user.toUtf8() + "'@'" + host + "' IDENTIFIED BY '" +
-                               main.password.toUtf8() + "'";
+    for (const QByteArray& sql : statements) {
         if (mysql_real_query(admin.get(), sql.constData(), sql.size()))
-            throw std::runtime_error(std::string("cannot create the test user: ") + mysql_error(admin.get()));
+            throw std::runtime_error(sql.toStdString() + ": " + mysql_error(admin.get()));
+        MysqlResultHandle drained(mysql_store_result(admin.get()));
     }
+}
+
+void ServerWithoutTls::createTestUser()
+{
+    const ConnectionSettings main = TestDatabase::serverSettings();
+    QByteArrayList users;
+    for (const char* host : {"localhost", "127.0.0.1"})
+        users << "CREATE USER '" + main.user.toUtf8() + "'@'" + host + "' IDENTIFIED BY '" + main.password.toUtf8() +
+                     "'";
+    administer(users);
 }
 
 ConnectionSettings ServerWithoutTls::settings() const

@@ -2,6 +2,8 @@
 
 #include "common/ConnectionSettings.h"
 
+#include <QByteArrayList>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A second, throw-away MariaDB server started without TLS, as an old or
@@ -9,13 +11,16 @@
 // Started by the constructor (a few seconds), stopped by the destructor.
 class ServerWithoutTls {
 public:
-    ServerWithoutTls();
+    // `options`: mariadbd options besides those of the scripts' servers.
+    explicit ServerWithoutTls(const QStringList& options = {});
     ~ServerWithoutTls();
     ServerWithoutTls(const ServerWithoutTls&) = delete;
     ServerWithoutTls& operator=(const ServerWithoutTls&) = delete;
 
     // The address and the account, with no database chosen.
     ConnectionSettings settings() const;
+    // Runs statements as the server's administrator.
+    void administer(const QByteArrayList& statements);
 
 private:
     void createTestUser();

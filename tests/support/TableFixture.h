@@ -13,7 +13,11 @@
 struct TableFixture {
     explicit TableFixture(int rows, const QByteArray& definition = TestDatabase::standardTable,
                           const QByteArrayList& setup = {})
-        : database(definition)
+        : TableFixture(rows, definition, setup, TestDatabase::historyFor(definition))
+    {
+    }
+    TableFixture(int rows, const QByteArray& definition, const QByteArrayList& setup, TestDatabase::History history)
+        : database(definition, history)
     {
         for (int i = 1; i <= rows; ++i)
             database.exec("INSERT INTO documentos (ficherodescripcion, observacion) VALUES ('fila " +

@@ -9,14 +9,22 @@
 
 namespace {
 
-// The table as scripts/run creates it for the program: the tests run on the
-// same definition, never a copy of it.
-QByteArray documentosScript()
+// The table and the history as scripts/run creates them for the program:
+// the tests run on the same definitions, never a copy of them.
+QByteArray scriptFile(const char* path)
 {
-    QFile script(QStringLiteral(DOSSAVA_DOCUMENTOS_SQL));
+    QFile script(QString::fromUtf8(path));
     if (!script.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", DOSSAVA_DOCUMENTOS_SQL);
+        qFatal("cannot read %s", path);
     return script.readAll().trimmed();
+}
+
+QByteArray textTableScript()
+{
+    QFile script(QStringLiteral(DOSSAVA_TEXTO_SQL));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", DOSSAVA_TEXTO_SQL);
+    return script.readAll();
 }
 
 QString requiredVariable(const char* name)
@@ -36,7 +44,8 @@ void check(MYSQL* mysql, int status, const QByteArray& sql)
 
 }
 
-const QByteArray TestDatabase::standardTable = documentosScript();
+const QByteArray TestDatabase::standardTable = scriptFile(DOSSAVA_DOCUMENTOS_SQL);
+const QByteArray TestDatabase::historyScript = scriptFile(DOSSAVA_HISTORIAL_SQL);
 
 ConnectionSettings TestDatabase::serverSettings()
 {
@@ -48,7 +57,11 @@ ConnectionSettings TestDatabase::serverSettings()
     return settings;
 }
 
-TestDatabase::TestDatabase(const QByteArray& tableDefinition)
+TestDatabase::TestDatabase(const QByteArray& tableDefinition) : TestDatabase(tableDefinition, historyFor(tableDefinition))
+{
+}
+
+TestDatabase::TestDatabase(const QByteArray& tableDefinition, History history)
 {
     static std::atomic<int> counter{0};
     name_ = "dtest_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(++counter);
@@ -57,6 +70,8 @@ TestDatabase::TestDatabase(const QByteArray& tableDefinition)
     exec("USE " + name_);
     if (!tableDefinition.isEmpty())
         exec(tableDefinition);
+    if (history == History::Kept)
+        runScript(historyScript);
 }
 
 void TestDatabase::reconnect()
@@ -99,6 +114,41 @@ void TestDatabase::exec(const QByteArray& sql)
     do {
         MysqlResultHandle result(mysql_store_result(connection_.get()));
     } while (mysql_next_result(connection_.get()) == 0);
+}
+
+void TestDatabase::runScript(const QByteArray& script)
+{
+    runSqlScript(connection_.get(), script);
+}
+
+void TestDatabase::addTextTable()
+{
+    runScript(textTableScript());
+}
+
+void runSqlScript(MYSQL* mysql, const QByteArray& script)
+{
+    QByteArray delimiter = ";";
+    QByteArray statement;
+    for (const QByteArray& line : script.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("--") || (statement.isEmpty() && trimmed.isEmpty()))
+            continue;
+        if (trimmed.toUpper().startsWith("DELIMITER ")) {
+            delimiter = trimmed.mid(10).trimmed();
+            continue;
+        }
+        statement += line + '\n';
+        if (trimmed.endsWith(delimiter)) {
+            statement = statement.trimmed();
+            statement.chop(delimiter.size());
+            check(mysql, mysql_real_query(mysql, statement.constData(), statement.size()), statement);
+            do {
+                MysqlResultHandle result(mysql_store_result(mysql));
+            } while (mysql_next_result(mysql) == 0);
+            statement.clear();
+        }
+    }
 }
 
 std::vector<Record> TestDatabase::query(const QByteArray& sql)

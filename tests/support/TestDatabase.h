@@ -10,6 +10,12 @@
 
 #include <vector>
 
+// Runs a script of several statements on `mysql`, as the mariadb client
+// would (statements ended by ";" or by the delimiter a DELIMITER line sets,
+// whole-line "--" comments skipped); the first that fails ends it and throws
+// with the server's message.
+void runSqlScript(st_mysql* mysql, const QByteArray& script);
+
 // A database of its own for one test, on the server scripts/test started,
 // holding a `documentos` table; dropped again when the fixture goes. Its
 // administrative connection is independent of the code under test.
@@ -17,8 +23,19 @@ class TestDatabase {
 public:
     // scripts/documentos.sql, the table the program is run on.
     static const QByteArray standardTable;
+    // scripts/historial.sql, the history kept beside it.
+    static const QByteArray historyScript;
+
+    // Whether the catalogue keeps history: the standard table does, as
+    // scripts/run makes it; a table of another definition does not, unless asked.
+    enum class History { Kept, None };
+    static History historyFor(const QByteArray& tableDefinition)
+    {
+        return tableDefinition == standardTable ? History::Kept : History::None;
+    }
 
     explicit TestDatabase(const QByteArray& tableDefinition = standardTable);
+    TestDatabase(const QByteArray& tableDefinition, History history);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -31,6 +48,11 @@ public:
 
     // Runs SQL in this database; a failure throws with the server's message.
     void exec(const QByteArray& sql);
+    // Runs a script as the mariadb client would: statements ended by ";" or
+    // by the delimiter a DELIMITER line sets, whole-line "--" comments skipped.
+    void runScript(const QByteArray& script);
+    // scripts/texto.sql: the text table and its triggers.
+    void addTextTable();
     std::vector<Record> query(const QByteArray& sql);
     // The value of one column of the only row a query returns, or "NULL".
     QByteArray scalar(const QByteArray& sql);

@@ -54,7 +54,10 @@ inline QByteArray settingsFor(const ConnectionSettings& settings)
 // The main window on a private database, with scripted dialogs.
 struct WindowFixture {
     explicit WindowFixture(int rows = 0, const QByteArray& table = TestDatabase::standardTable)
-        : database(table)
+        : WindowFixture(rows, table, TestDatabase::historyFor(table))
+    {
+    }
+    WindowFixture(int rows, const QByteArray& table, TestDatabase::History history) : database(table, history)
     {
         for (int i = 1; i <= rows; ++i)
             database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES ('documento " +
