@@ -22,6 +22,7 @@ constexpr ItemName itemNames[] = {
     {13, "scale-find"},    {14, "qt-form-stack"}, {15, "list"},          {16, "cancel"},
     {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"}, {20, "content-search"},
     {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
+    {40, "cancel-batch"},  {41, "export-list"},
 };
 
 const char* nameOf(int number)
@@ -43,7 +44,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return number >= 10 && number <= 15;
+    return (number >= 10 && number <= 15) || number == 41;
 }
 
 bool isTextItem(int number)
