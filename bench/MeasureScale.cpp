@@ -1,7 +1,8 @@
 // Items 10 to 15, on catalogues of metadata only: env.database holds
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
-// refresh and the find, each against the bare client work it cannot avoid.
+// refresh and the find, each against the bare client work it cannot avoid;
+// and item 41, the list exported (bench/MeasureExportList.cpp).
 #include "bench/AbsentText.h"
 #include "bench/EngineSteps.h"
 #include "bench/KeysetReads.h"
@@ -227,6 +228,8 @@ int runScale(const Options& options)
         measureList(env, raw.get(), options.reps, report);
     if (options.wants(28))
         measureHistoryWindows(env, options.reps, report);
+    if (options.wants(41))
+        measureExportList(env, open.connection, table, raw.get(), options.reps, report);
     report.print();
     return report.exitStatus();
 }
