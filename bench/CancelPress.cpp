@@ -23,8 +23,9 @@ constexpr int pollMs = 2;
 }
 
 CancelPress::CancelPress(QWidget* window, QString boxName, double fraction, PacingRelay& relay, qint64 rate,
-                         qint64 fastForward)
-    : window_(window), boxName_(std::move(boxName)), fraction_(fraction), relay_(relay), rate_(rate)
+                         qint64 fastForward, Progress progress)
+    : window_(window), boxName_(std::move(boxName)), fraction_(fraction), relay_(relay), rate_(rate),
+      progress_(std::move(progress))
 {
     relay_.setRate(fraction_ > 0 ? fastForward : rate_);
     if (fraction_ <= 0)
@@ -34,14 +35,17 @@ CancelPress::CancelPress(QWidget* window, QString boxName, double fraction, Paci
     timer_.start();
 }
 
+std::pair<double, double> CancelPress::barInKib(const QProgressDialog& box)
+{
+    return {double(box.value()) * 1024, double(box.maximum()) * 1024};
+}
+
 void CancelPress::poll()
 {
     auto* box = window_->findChild<QProgressDialog*>(boxName_);
     if (!box || !box->isVisible())
         return;
-    // The bar counts KiB.
-    const double total = double(box->maximum()) * 1024;
-    const double done = double(box->value()) * 1024;
+    const auto [done, total] = progress_(*box);
     const double pressAt = fraction_ * total;
     const double now = shown::monotonicSeconds();
     if (pacedSince_ < 0 && done >= pressAt - pacedLeadSeconds * double(rate_)) {

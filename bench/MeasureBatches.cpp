@@ -109,26 +109,6 @@ EntriesWhere entriesAfter(qint64 codigo)
     return {"`codigo` > ?", {{CellValue::of(QByteArray::number(codigo)), false}}};
 }
 
-// Peak and settled memory of one run of `work`, over the memory before it.
-std::pair<double, double> memoryOf(const std::function<void()>& work)
-{
-    settle();
-    const qint64 before = currentRssKib();
-    if (!resetPeakRss())
-        fail(QStringLiteral("cannot reset the peak RSS through /proc/self/clear_refs"));
-    work();
-    settle();
-    return {double(peakRssKib() - before) / 1024, double(currentRssKib() - before) / 1024};
-}
-
-void reportMemory(Run& run, const QString& item, const QString& contender, std::pair<double, double> memory)
-{
-    run.report.memory(item, contender, memory.first,
-                      QStringLiteral("peak over before; %1 MiB held after").arg(memory.second, 0, 'f', 1),
-                      QStringLiteral("≤ %1 MiB at the peak and after").arg(memoryGoalMib),
-                      memory.first <= memoryGoalMib && memory.second <= memoryGoalMib);
-}
-
 }
 
 void measureBatches(Run& run, bool adding, bool downloading)
@@ -169,7 +149,8 @@ void measureBatches(Run& run, bool adding, bool downloading)
             run.report.time(item, ours, &bare, size.goal, true);
             run.report.time(item, bare, nullptr, std::nullopt);
             if (size.bytes >= 1024 * 1024)
-                reportMemory(run, item, ours.name, memoryOf([&] { addDocuments(run.connection, table, files, nullptr); }));
+                reportGrowth(run.report, item, ours.name,
+                             growthOf([&] { addDocuments(run.connection, table, files, nullptr); }), memoryGoalMib);
             dropAdded();
         }
         if (downloading) {
@@ -208,9 +189,9 @@ void measureBatches(Run& run, bool adding, bool downloading)
             run.report.time(item, ours, &bare, size.goal, true);
             run.report.time(item, bare, nullptr, std::nullopt);
             if (size.bytes >= 1024 * 1024)
-                reportMemory(run, item, ours.name, memoryOf([&] {
+                reportGrowth(run.report, item, ours.name, growthOf([&] {
                                  downloadFiles(run.connection, table, entriesAfter(before), targetDir, ask, nullptr);
-                             }));
+                             }), memoryGoalMib);
             removeFilesIn(targetDir);
             dropAdded();
         }

@@ -71,7 +71,12 @@ ChildResult runStartupProbe(const Environment& env, const QString& database, con
 // 15: the list of documents on the 1,000,000-entry catalogue, against bare reads on `raw`.
 void measureList(const Environment& env, MYSQL* raw, int reps, Report& report);
 
-// 10 to 14, at catalogue scale, and the probe of refresh's peak there.
+// 41: "Exportar lista…" of every entry of the 1,000,000-entry catalogue, on
+// `connection` with `table` open, against a bare keyset scan on `raw`.
+void measureExportList(const Environment& env, DbConnection& connection, DocumentTable& table, MYSQL* raw,
+                       int reps, Report& report);
+
+// 10 to 15 and 41, at catalogue scale, and the probe of refresh's peak there.
 int runScale(const Options& options);
 int probeScaleRefresh(const Environment& env);
 
@@ -85,9 +90,9 @@ void measureDistantCommands(const Environment& env, int reps, Report& report);
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);
 
-// 16 and 17: Cancelar and the progress box's repaints, in a window probe of
-// their own over a paced link.
-void measureTransferBox(Run& run, bool cancels, bool repaints);
+// 16, 17 and 40: Cancelar and the progress box's repaints, and Cancelar of
+// the batches, in a window probe of their own over a paced link.
+void measureTransferBox(Run& run, bool cancels, bool repaints, bool batches);
 
 // 18 and 19: Añadir documentos and Descargar ficheros, 1,000 files of 100 KiB
 // and 20 of 48 MiB, against bare loops; the rows they add are deleted again.

@@ -174,6 +174,25 @@ void Report::size(const QString& item, const QString& contender, double bytes, c
     rows_.push_back(row);
 }
 
+Growth growthOf(const std::function<void()>& work)
+{
+    settle();
+    const qint64 before = currentRssKib();
+    if (!resetPeakRss())
+        fail(QStringLiteral("cannot reset the peak RSS through /proc/self/clear_refs"));
+    work();
+    settle();
+    return {double(peakRssKib() - before) / 1024, double(currentRssKib() - before) / 1024};
+}
+
+void reportGrowth(Report& report, const QString& item, const QString& contender, Growth growth, double goalMib)
+{
+    report.memory(item, contender, growth.peak,
+                  QStringLiteral("peak over before; %1 MiB held after").arg(growth.after, 0, 'f', 1),
+                  QStringLiteral("≤ %1 MiB at the peak and after").arg(goalMib),
+                  growth.peak <= goalMib && growth.after <= goalMib);
+}
+
 void Report::print() const
 {
     std::printf("| Item | Contender | Median | Paired ratio (median) | Goal | Result |\n");

@@ -111,6 +111,16 @@ private:
     std::vector<Row> rows_;
 };
 
+// How much this process grew over its size before `work`: at its peak, and
+// what it still held once settled after, in MiB.
+struct Growth {
+    double peak = 0;
+    double after = 0;
+};
+Growth growthOf(const std::function<void()>& work);
+// A row for `growth` against a goal of at most `goalMib` at the peak and after.
+void reportGrowth(Report& report, const QString& item, const QString& contender, Growth growth, double goalMib);
+
 // Runs this program again with `args` (a probe: one thing, then its figures)
 // and gives the "key=value" lines it printed.
 std::map<QString, QString> runSelf(const QStringList& args,

@@ -2,13 +2,14 @@
 
 #include "ui/ModalDialogs.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <cstdio>
 
 // The dialogs of a window probe: nothing may wait for a person, an error box
-// is counted (a run with one has failed) and the file dialogs answer with the
-// paths queued for them, or as cancelled when none is left.
+// is counted (a run with one has failed) and the file and folder dialogs
+// answer with the paths queued for them, or as cancelled when none is left.
 namespace bench {
 
 class ProbeDialogs : public ModalDialogs {
@@ -17,6 +18,9 @@ public:
     QStringList filesToOpen;
     QStringList filesToSave;
     bool confirmAnswer = false;
+    // What each "Añadir documentos…" adds, and the folders "Descargar ficheros…" writes into.
+    QList<DocumentsChoice> documentsToAdd;
+    QStringList folders;
 
     void showError(const QString& text) override
     {
@@ -28,6 +32,13 @@ public:
     bool confirmDefaultCancel(const QString&) override { return confirmAnswer; }
     std::optional<QString> chooseFileToOpen() override { return next(filesToOpen); }
     std::optional<QString> chooseFileToSave(const QString&) override { return next(filesToSave); }
+    std::optional<DocumentsChoice> chooseDocumentsToAdd() override
+    {
+        if (documentsToAdd.isEmpty())
+            return std::nullopt;
+        return documentsToAdd.takeFirst();
+    }
+    std::optional<QString> chooseFolder() override { return next(folders); }
 
 private:
     static std::optional<QString> next(QStringList& queue)

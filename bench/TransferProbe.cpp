@@ -1,5 +1,6 @@
 #include "bench/TransferProbe.h"
 
+#include "bench/BatchCancelProbe.h"
 #include "bench/BoxPaints.h"
 #include "bench/CancelPress.h"
 #include "bench/ProbeDialogs.h"
@@ -25,9 +26,6 @@ namespace bench {
 
 namespace {
 
-// Far above the slow link and slow enough that the box's figure, which moves
-// every 30 ms, stops the fast part close to where it should.
-constexpr qint64 fastForward = 16 * 1000 * 1000;
 const QByteArray targetBefore = "what the user had there before";
 const QString downloadBox = QStringLiteral("DownloadProgressBox");
 const QString storeBox = QStringLiteral("PostProgressBox");
@@ -159,7 +157,7 @@ void Probe::cancelDownloads()
         writeAll(target_, targetBefore);
         dialogs_.filesToSave << target_;
         const CancelPress press(&window_, downloadBox, double(k) / options_.downloadCancels, relay_, options_.rate,
-                                fastForward);
+                                fastForwardRate);
         window_.downloadButton()->click();
         relay_.setRate(0);
         expect(press.latency() >= 0, QStringLiteral("download %1 ended before Cancelar was pressed").arg(k));
@@ -179,7 +177,7 @@ void Probe::cancelStores()
     int intact = 0;
     for (int k = 0; k < options_.storeCancels; ++k) {
         const CancelPress press(&window_, storeBox, double(k) / options_.storeCancels, relay_, options_.rate,
-                                fastForward);
+                                fastForwardRate);
         click(DbNavigator::Post);
         relay_.setRate(0);
         expect(press.latency() >= 0, QStringLiteral("store %1 ended before Cancelar was pressed").arg(k));
@@ -205,14 +203,18 @@ void Probe::cancelStores()
 int runTransferProbe(TformMenuPrincipal& window, ProbeDialogs& dialogs, PacingRelay& relay, MYSQL* observer,
                      const TransferProbeOptions& options)
 {
-    Probe probe(window, dialogs, relay, observer, options);
-    probe.storeFirst();
-    if (options.repaints)
-        probe.downloadWhole();
-    if (options.downloadCancels > 0)
-        probe.cancelDownloads();
-    if (options.storeCancels > 0)
-        probe.cancelStores();
+    if (options.repaints || options.downloadCancels > 0 || options.storeCancels > 0) {
+        Probe probe(window, dialogs, relay, observer, options);
+        probe.storeFirst();
+        if (options.repaints)
+            probe.downloadWhole();
+        if (options.downloadCancels > 0)
+            probe.cancelDownloads();
+        if (options.storeCancels > 0)
+            probe.cancelStores();
+    }
+    if (options.addBatchCancels > 0 || options.downloadBatchCancels > 0)
+        runBatchCancels(window, dialogs, relay, observer, options);
     std::fflush(stdout);
     return 0;
 }

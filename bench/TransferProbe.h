@@ -13,7 +13,8 @@ class TformMenuPrincipal;
 // recorded; then presses Cancelar at `downloadCancels` moments spread over a
 // download and `storeCancels` moments over a store, checking each time that
 // the target file and the server (through `observer`, a connection of its
-// own) are as before. Prints the figures as "key=value" lines, in seconds,
+// own) are as before; then Cancelar of the batches (bench/BatchCancelProbe.h).
+// Prints the figures as "key=value" lines, in seconds,
 // comma-separated; returns non-zero when a step went wrong.
 namespace bench {
 
@@ -25,7 +26,13 @@ struct TransferProbeOptions {
     int downloadCancels = 20;
     int storeCancels = 10;
     bool repaints = true;
+    int addBatchCancels = 10;
+    int downloadBatchCancels = 10;
 };
+
+// Far above the slow link and slow enough that the box's figure, which moves
+// every 30 ms, stops the fast part of a CancelPress close to where it should.
+constexpr qint64 fastForwardRate = 16 * 1000 * 1000;
 
 int runTransferProbe(TformMenuPrincipal& window, ProbeDialogs& dialogs, PacingRelay& relay, MYSQL* observer,
                      const TransferProbeOptions& options);

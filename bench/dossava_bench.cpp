@@ -120,8 +120,8 @@ int runAll(const Options& options)
         measureFlatCost(run);
     if (wants(8))
         measureFind(report, options.reps);
-    if (wants(16) || wants(17))
-        measureTransferBox(run, wants(16), wants(17));
+    if (wants(16) || wants(17) || wants(40))
+        measureTransferBox(run, wants(16), wants(17), wants(40));
     if (wants(18) || wants(19))
         measureBatches(run, wants(18), wants(19));
     if (wants(24))

@@ -1,6 +1,7 @@
 // The window as the program makes it, connected through a relay that paces
-// its bytes like a slow link; runs the transfer probe on it (Cancelar and the
-// progress box's repaints) and prints its figures. bench runs it as a child.
+// its bytes like a slow link; runs the transfer probe on it (Cancelar of a
+// file and of the batches, and the progress box's repaints) and prints its
+// figures. bench runs it as a child.
 #include "bench/ProbeDialogs.h"
 #include "bench/ShownClock.h"
 #include "bench/Support.h"
@@ -31,11 +32,15 @@ TransferProbeOptions parse(const QStringList& args)
             options.downloadCancels = int(value);
         else if (name == QLatin1String("--store-cancels"))
             options.storeCancels = int(value);
+        else if (name == QLatin1String("--add-batch-cancels"))
+            options.addBatchCancels = int(value);
+        else if (name == QLatin1String("--download-batch-cancels"))
+            options.downloadBatchCancels = int(value);
         else if (name == QLatin1String("--repaints"))
             options.repaints = value != 0;
         else
             fail(QStringLiteral("usage: dossava_bench_transfer [--mib M] [--rate BYTES_PER_S] [--download-cancels N] "
-                                "[--store-cancels N] [--repaints 0|1]"));
+                                "[--store-cancels N] [--add-batch-cancels N] [--download-batch-cancels N] [--repaints 0|1]"));
     }
     return options;
 }

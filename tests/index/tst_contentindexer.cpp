@@ -293,15 +293,22 @@ void tst_ContentIndexer::scriptLeavesOtherTriggersAlone()
     fixture.database.exec("CREATE TABLE registro (codigo BIGINT)");
     fixture.database.exec("CREATE TRIGGER documentos_historial_prueba AFTER INSERT ON documentos FOR EACH ROW "
                           "INSERT INTO registro VALUES (NEW.codigo)");
+    const auto triggers = [&fixture] {
+        return fixture.database
+            .scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                    "EVENT_OBJECT_TABLE = 'documentos'")
+            .toInt();
+    };
+    // The fixture made the text table already; the test database may keep
+    // history too. Running the script again neither adds a trigger nor drops one.
+    const int before = triggers();
     // Run twice, as an administrator may.
     fixture.database.addTextTable();
     fixture.database.addTextTable();
     const qint64 entry = fixture.store("a.txt", "uno");
     QCOMPARE(fixture.database.scalar("SELECT codigo FROM registro").toLongLong(), entry);
     QCOMPARE(fixture.textRow(entry)[0].bytes, QByteArray("pendiente"));
-    QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
-                                     "TRIGGER_SCHEMA = DATABASE() AND EVENT_OBJECT_TABLE = 'documentos'"),
-             QByteArray("4"));
+    QCOMPARE(triggers(), before);
 }
 
 void tst_ContentIndexer::commandLineShowsProgressStopsAndGoesOn()
