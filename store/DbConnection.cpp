@@ -104,6 +104,8 @@ void DbConnection::connectFrom(size_t first)
             SessionFacts facts;
             replaceHandle(connectTo(servers_[index], describedTables_, facts));
             maxAllowedPacket_ = facts.maxAllowedPacket;
+            tableNames_ = facts.tableNames;
+            fullTextMinWordLength_ = facts.fullTextMinWordLength;
             insertReturnsRows_ = takesInsertReturning(handle_.get());
             for (TableDescription& table : facts.tables)
                 descriptions_[table.tableName] = std::move(table);

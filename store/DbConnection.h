@@ -85,6 +85,12 @@ public:
 
     // The largest packet the server accepts, read when the connection opened.
     qint64 maxAllowedPacket() const { return maxAllowedPacket_; }
+    // Whether the database holds a table of that name the account may see,
+    // as it stood when the connection opened.
+    bool hasTable(const QString& tableName) const { return tableNames_.contains(tableName); }
+    // The shortest word the server's full-text indexes keep, read when the
+    // connection opened.
+    int fullTextMinWordLength() const { return fullTextMinWordLength_; }
 
     // Told about statements that stream long values over this connection.
     void setTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
@@ -105,6 +111,8 @@ private:
     QStringList describedTables_;
     std::map<QString, TableDescription> descriptions_;
     qint64 maxAllowedPacket_ = 0;
+    QStringList tableNames_;
+    int fullTextMinWordLength_ = 0;
     bool insertReturnsRows_ = false;
     TransferObserver* transferObserver_ = nullptr;
 };

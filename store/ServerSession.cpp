@@ -71,10 +71,13 @@ QByteArray setUpStatements(const QStringList& describedTables)
         // SHOW rather than @@wsrep_on: a server built without Galera (MySQL,
         // or a MariaDB without wsrep) has no such variable and would refuse
         // the SELECT.
-        "SHOW SESSION VARIABLES WHERE Variable_name IN ('max_allowed_packet', 'wsrep_on')",
+        "SHOW SESSION VARIABLES WHERE Variable_name IN ('max_allowed_packet', 'wsrep_on', 'innodb_ft_min_token_size')",
         // A node cut off from the rest (or still joining) lets a client log
         // in but refuses its statements; it counts as a server that is down.
         "SHOW STATUS LIKE 'wsrep_ready'",
+        // The tables beside the catalogue's (its history, its files' text):
+        // the commands that need them are offered only where they are.
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()",
         // 1 (reads) + 2 (updates and deletes): after a switch to another
         // node, re-reading, changing or deleting a row this program stored
         // through the former one waits until that node has applied it,
@@ -95,7 +98,15 @@ void readVariables(MYSQL_RES* result, SessionFacts& facts)
             facts.maxAllowedPacket = value.toLongLong();
         else if (name == "wsrep_on")
             facts.galera = value == "ON";
+        else if (name == "innodb_ft_min_token_size")
+            facts.fullTextMinWordLength = value.toInt();
     }
+}
+
+void readTableNames(MYSQL_RES* result, SessionFacts& facts)
+{
+    while (MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr)
+        facts.tableNames << QString::fromUtf8(row[0]);
 }
 
 bool readyNode(MYSQL_RES* result)
@@ -148,6 +159,9 @@ SessionFacts prepareSession(MYSQL* mysql, const QStringList& describedTables)
     const bool ready = readyNode(batch.result());
     if (facts.galera && !ready)
         throw StoreErrors::nodeNotReady();
+    if (!batch.next())
+        throw StoreErrors::sqlError(mysql);
+    readTableNames(batch.result(), facts);
     if (!batch.next()) {
         if (facts.galera || mysql_errno(mysql) != ER_UNKNOWN_SYSTEM_VARIABLE)
             throw StoreErrors::sqlError(mysql);

@@ -102,7 +102,9 @@ void tst_WindowRoundTrips::listOpenedAndPagedThrough()
                            TextSearch::Direction::Forward);
 
     const int opened = fixture.tripsOf([&] { QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier); });
-    QVERIFY2(opened <= 1, qPrintable(QStringLiteral("list opened: %1 round trips").arg(opened)));
+    // The rows in one; this catalogue has no text table, and the box asks
+    // whether one was made since it opened last.
+    QVERIFY2(opened <= 2, qPrintable(QStringLiteral("list opened: %1 round trips").arg(opened)));
 
     auto* box = window.findChild<DocumentListBox*>(QStringLiteral("DocumentListBox"));
     QTableView& view = *box->table;
