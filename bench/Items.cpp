@@ -23,7 +23,7 @@ constexpr ItemName itemNames[] = {
     {17, "repaints"},      {18, "add-batch"},     {19, "download-batch"}, {20, "content-search"},
     {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
     {24, "history-edit"},  {25, "history-replace"}, {26, "history-delete"}, {27, "history-overhead"},
-    {28, "history-windows"},
+    {28, "history-windows"}, {29, "distant-startup"}, {30, "distant-scale"}, {31, "distant-commands"},
     {40, "cancel-batch"},  {41, "export-list"},
 };
 
@@ -46,7 +46,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return (number >= 10 && number <= 15) || number == 28 || number == 41;
+    return (number >= 10 && number <= 15) || number == 28 || number == 30 || number == 41;
 }
 
 bool isTextItem(int number)

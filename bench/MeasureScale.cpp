@@ -1,4 +1,4 @@
-// Items 10 to 15, on catalogues of metadata only: env.database holds
+// Items 10 to 15 and 21, on catalogues of metadata only: env.database holds
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
 // refresh and the find, each against the bare client work it cannot avoid;
@@ -228,6 +228,9 @@ int runScale(const Options& options)
         measureList(env, raw.get(), options.reps, report);
     if (options.wants(28))
         measureHistoryWindows(env, options.reps, report);
+    if (options.wants(30))
+        measureDistantLaunch(env, 30, {env.midDatabase, env.database},
+                             {QStringLiteral("100,000"), QStringLiteral("1,000,000")}, options.reps, report);
     if (options.wants(41))
         measureExportList(env, open.connection, table, raw.get(), options.reps, report);
     report.print();

@@ -29,10 +29,12 @@ std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Envi
 namespace {
 
 // A window started as a child, timed from the spawn to the moment it reports itself on screen.
-Contender shownWindow(const Environment& env, const QString& name, const QStringList& argv, const QString& database)
+Contender shownWindow(const Environment& env, const QString& name, const QStringList& argv, const QString& database,
+                      int port = 0)
 {
     std::vector<std::pair<QByteArray, QByteArray>> extraEnv = windowProbeEnvironment(env);
     extraEnv.emplace_back("DOSSAVA_BENCH_DB", database.toUtf8());
+    extraEnv.emplace_back("DOSSAVA_BENCH_PORT", QByteArray::number(port ? port : env.port));
     return Contender{name, [argv, extraEnv] {
                          const ChildResult child = runChild(argv, extraEnv);
                          const auto values = keyValues(child.output);
@@ -55,10 +57,11 @@ Contender difference(const QString& name, const Contender& measured, const Conte
 
 }
 
-Contender programLaunch(const Environment& env, const QString& name, const QString& database)
+Contender programLaunch(const Environment& env, const QString& name, const QString& database, int port)
 {
-    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, env.port)},
-                       database);
+    port = port ? port : env.port;
+    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, port)},
+                       database, port);
 }
 
 ChildResult runStartupProbe(const Environment& env, const QString& database, const QStringList& extraArgs)
@@ -71,9 +74,9 @@ ChildResult runStartupProbe(const Environment& env, const QString& database, con
     return child;
 }
 
-Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database)
+Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database, int port)
 {
-    return shownWindow(env, name, {env.qtFormProgram}, database);
+    return shownWindow(env, name, {env.qtFormProgram}, database, port);
 }
 
 void measureStartup(Run& run)

@@ -58,10 +58,11 @@ int probePost(const Environment& env, const Options& options, bool bare);
 void measureDownload(Run& run, DocumentTable& table, const NewDocument& document);
 int probeDownload(const Environment& env, const Options& options, bool bare);
 
-// 6, and the window launched as a child on `database`: the program's own, or Qt's form stack.
+// 6, and the window launched as a child on `database`: the program's own, or Qt's form stack;
+// through `port` when a relay stands there (0: the server's own).
 void measureStartup(Run& run);
-Contender programLaunch(const Environment& env, const QString& name, const QString& database);
-Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database);
+Contender programLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
+Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
 // What a window probe runs with: the offscreen platform and a private runtime folder.
 std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Environment& env);
 // The start-up probe on `database` with `extraArgs`, run to its end.
@@ -79,6 +80,13 @@ void measureExportList(const Environment& env, DbConnection& connection, Documen
 int runScale(const Options& options);
 int probeScaleRefresh(const Environment& env);
 
+// 29 and 30: the window shown over a distant link, at the catalogue of the
+// run or at catalogue scale (env.emptyDatabase, then `databases`, named by
+// `sizes`), and 31: each command's round trips and time over it.
+void measureDistantLaunch(const Environment& env, int item, const QStringList& databases, const QStringList& sizes,
+                          int reps, Report& report);
+void measureDistantCommands(const Environment& env, int reps, Report& report);
+
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);
 
@@ -93,13 +101,13 @@ void measureBatches(Run& run, bool adding, bool downloading);
 // 8: needs no server.
 void measureFind(Report& report, int reps);
 
-// 18 to 21: the history's cost, each against the same work on a catalogue
+// 24 to 27: the history's cost, each against the same work on a catalogue
 // without history (or, for a delete, the bare copy-and-delete).
 void measureHistoryEdit(Run& run);
 void measureHistoryReplace(Run& run);
 void measureHistoryDelete(Run& run);
 void measureHistoryOverhead(Run& run);
-// 22: the history windows on the 1,000,000-entry catalogue, in the start-up probe's window.
+// 28: the history windows on the 1,000,000-entry catalogue, in the start-up probe's window.
 void measureHistoryWindows(const Environment& env, int reps, Report& report);
 
 }

@@ -132,6 +132,12 @@ int runAll(const Options& options)
         measureHistoryDelete(run);
     if (wants(27))
         measureHistoryOverhead(run);
+    if (wants(29))
+        measureDistantLaunch(env, 29, {env.emptyDatabase, env.database},
+                             {QStringLiteral("empty"), QStringLiteral("%1 entries").arg(run.totals.rows)}, options.reps,
+                             report);
+    if (wants(31))
+        measureDistantCommands(env, options.reps, report);
 
     report.print();
     return report.exitStatus();

@@ -19,4 +19,6 @@ struct ConnectionSettings {
     TlsMode tls = TlsMode::Preferred;
     // The CA certificate file that "verificado" checks the server against.
     QString caFile;
+    // The client protocol's compression, for slow links.
+    bool compression = false;
 };

@@ -18,9 +18,9 @@ DossavaError invalidTlsMode(const QString& text)
         QStringLiteral("'%1' no es un valor válido para TLS (preferido, requerido o verificado)").arg(text));
 }
 
-DossavaError invalidOcrSetting(const QString& text)
+DossavaError invalidYesNo(const QString& key, const QString& text)
 {
-    return DossavaError(QStringLiteral("'%1' no es un valor válido para OCR (sí o no)").arg(text));
+    return DossavaError(QStringLiteral("'%1' no es un valor válido para %2 (sí o no)").arg(text, key));
 }
 
 DossavaError unusableSettingsFile(const QString& path)

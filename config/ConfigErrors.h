@@ -9,8 +9,8 @@ DossavaError notAnInteger(const QString& text);
 DossavaError notAPort(const QString& text);
 // A value of the key "TLS" that names no mode.
 DossavaError invalidTlsMode(const QString& text);
-// A value of the key "OCR" that is neither yes nor no.
-DossavaError invalidOcrSetting(const QString& text);
+// A value of a key that takes "sí" or "no" and is neither.
+DossavaError invalidYesNo(const QString& key, const QString& text);
 // A device, FIFO, folder or oversized file where the settings file should be.
 DossavaError unusableSettingsFile(const QString& path);
 

@@ -3,6 +3,7 @@
 #include "config/IntegerText.h"
 #include "config/LeerValorIni.h"
 #include "config/TlsModeText.h"
+#include "config/YesNoText.h"
 
 void readConnectionSettings(const QString& settingsFile, ConnectionSettings& settings)
 {
@@ -17,4 +18,6 @@ void readConnectionSettings(const QString& settingsFile, ConnectionSettings& set
     settings.password = read(QStringLiteral("Contraseña"), QString());
     settings.tls = tlsModeFromText(read(QStringLiteral("TLS"), QStringLiteral("preferido")));
     settings.caFile = read(QStringLiteral("CA"), QString());
+    const QString compression = QStringLiteral("Compresión");
+    settings.compression = yesNoFromText(compression, read(compression, QStringLiteral("no")));
 }

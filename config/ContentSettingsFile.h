@@ -7,6 +7,3 @@
 // without a text layer with OCR (slow), "sí" (or "si") or "no", "no" when
 // missing. Any other value raises DossavaError.
 bool readOcrSetting(const QString& settingsFile);
-
-// The value of "OCR" as a yes or no.
-bool ocrSettingFromText(const QString& text);

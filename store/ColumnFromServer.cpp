@@ -78,3 +78,16 @@ ColumnInfo columnFromServer(const MYSQL_FIELD& field)
     column.maxLength = column.kind == ColumnKind::String ? maxCharacters(field) : 0;
     return column;
 }
+
+bool showsColumn(const MYSQL_FIELD& field, const ColumnInfo& known, ColumnFacts facts, bool keyed)
+{
+    const ColumnInfo shown = columnFromServer(field);
+    if (shown.name.compare(known.name, Qt::CaseInsensitive) != 0 || shown.kind != known.kind)
+        return false;
+    // Without a primary key the server marks a unique key it promoted as one;
+    // the program does not read by it, so it is no change.
+    return facts == ColumnFacts::NameAndKind ||
+           (shown.maxLength == known.maxLength && shown.fractionalDigits == known.fractionalDigits &&
+            shown.isAutoIncrement == known.isAutoIncrement &&
+            (!keyed || bool(field.flags & PRI_KEY_FLAG) == known.isPrimaryKey));
+}

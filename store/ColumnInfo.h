@@ -25,3 +25,8 @@ struct ColumnInfo {
     bool isLargeObject() const { return kind == ColumnKind::Memo || kind == ColumnKind::Blob; }
     bool isBinary() const { return kind == ColumnKind::Blob || kind == ColumnKind::Bytes; }
 };
+
+// How closely a read's result tells its columns: a read of the table itself
+// says all the table was described with; one that gathers the rows of
+// several statements (UNION) gives only the values' names and types.
+enum class ColumnFacts { NameAndKind, All };

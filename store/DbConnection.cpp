@@ -4,7 +4,10 @@
 #include "store/ServerSession.h"
 #include "store/StoreErrors.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+
+#include <poll.h>
 
 #include <optional>
 
@@ -15,7 +18,7 @@ constexpr unsigned connectTimeoutSeconds = 20;
 // from being read back; the server's limit is the one that counts.
 constexpr unsigned long clientMaxPacket = 1024ul * 1024ul * 1024ul;
 
-MysqlHandle newConfiguredHandle()
+MysqlHandle newConfiguredHandle(const ConnectionSettings& settings)
 {
     MYSQL* raw = mysql_init(nullptr);
     if (!raw)
@@ -31,8 +34,49 @@ MysqlHandle newConfiguredHandle()
     mysql_optionsv(raw, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeoutSeconds);
     mysql_optionsv(raw, MYSQL_OPT_MAX_ALLOWED_PACKET, &clientMaxPacket);
     mysql_optionsv(raw, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (settings.compression)
+        mysql_optionsv(raw, MYSQL_OPT_COMPRESS, nullptr);
     return handle;
 }
+
+// Between statements the server has nothing to say: a socket that is
+// readable then holds its end of the connection (or its last words before
+// it), never an answer. Looked at without waiting and without a round trip.
+bool peerHasGone(MYSQL* mysql)
+{
+    const my_socket socket = mysql_get_socket(mysql);
+    // The library closes the socket itself after an error that broke it.
+    if (socket < 0)
+        return true;
+    pollfd end{socket, POLLIN | POLLRDHUP, 0};
+    return ::poll(&end, 1, 0) != 0;
+}
+
+// The connection broke before the server answered: nothing of the answer
+// arrived.
+bool lostBeforeAnswer(const DossavaError& error)
+{
+    return error.serverErrorNumber() == CR_SERVER_GONE_ERROR || error.serverErrorNumber() == CR_SERVER_LOST;
+}
+
+// Whether the server takes INSERT … RETURNING, which gives back the row as
+// stored in the same round trip.
+bool takesInsertReturning(MYSQL* mysql)
+{
+    return mariadb_connection(mysql) && mysql_get_server_version(mysql) >= 100500;
+}
+
+// Leaves the statement's result read and freed however its reader leaves.
+class ResultGuard {
+public:
+    explicit ResultGuard(PreparedStatement& statement) : statement_(statement) {}
+    ~ResultGuard() { statement_.discardResult(); }
+    ResultGuard(const ResultGuard&) = delete;
+    ResultGuard& operator=(const ResultGuard&) = delete;
+
+private:
+    PreparedStatement& statement_;
+};
 
 }
 
@@ -58,8 +102,13 @@ void DbConnection::connectFrom(size_t first)
         const size_t index = step == 0 ? first : step - (step <= first ? 1 : 0);
         try {
             SessionFacts facts;
-            handle_ = connectTo(servers_[index], facts);
+            replaceHandle(connectTo(servers_[index], describedTables_, facts));
             maxAllowedPacket_ = facts.maxAllowedPacket;
+            tableNames_ = facts.tableNames;
+            fullTextMinWordLength_ = facts.fullTextMinWordLength;
+            insertReturnsRows_ = takesInsertReturning(handle_.get());
+            for (TableDescription& table : facts.tables)
+                descriptions_[table.tableName] = std::move(table);
             current_ = index;
             return;
         } catch (const DossavaError& error) {
@@ -70,9 +119,19 @@ void DbConnection::connectFrom(size_t first)
     throw *lastError;
 }
 
-MysqlHandle DbConnection::connectTo(const ServerAddress& server, SessionFacts& facts) const
+void DbConnection::replaceHandle(MysqlHandle handle) noexcept
 {
-    MysqlHandle handle = newConfiguredHandle();
+    // The statements and what the session read belong to the connection
+    // they were made on; the server knows none of them on another.
+    statements_.clear();
+    descriptions_.clear();
+    handle_ = std::move(handle);
+}
+
+MysqlHandle DbConnection::connectTo(const ServerAddress& server, const QStringList& describedTables,
+                                    SessionFacts& facts) const
+{
+    MysqlHandle handle = newConfiguredHandle(settings_);
     ConnectionTls::configure(handle.get(), settings_);
     const QByteArray host = server.host.toUtf8();
     const QByteArray user = settings_.user.toUtf8();
@@ -80,11 +139,15 @@ MysqlHandle DbConnection::connectTo(const ServerAddress& server, SessionFacts& f
     const QByteArray database = settings_.database.toUtf8();
     // FOUND_ROWS makes an UPDATE report the rows it matched, so a row whose
     // values already equal the new ones still counts as found.
+    // MULTI_STATEMENTS lets the session's set-up go as one request. Only the
+    // program's own statements travel as text (values never: they are bound
+    // to prepared statements, which take one statement each), so no text
+    // from outside can add a statement to one.
     if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
-                            database.constData(), server.port, nullptr, CLIENT_FOUND_ROWS))
+                            database.constData(), server.port, nullptr, CLIENT_FOUND_ROWS | CLIENT_MULTI_STATEMENTS))
         throw StoreErrors::sqlError(handle.get());
     ConnectionTls::checkEncrypted(handle.get(), settings_);
-    facts = prepareSession(handle.get());
+    facts = prepareSession(handle.get(), describedTables);
     return handle;
 }
 
@@ -95,7 +158,7 @@ MysqlHandle DbConnection::connectSecond() const
     const ServerAddress& server = currentServer();
     SessionFacts facts;
     try {
-        return connectTo(server, facts);
+        return connectTo(server, {}, facts);
     } catch (const DossavaError& error) {
         throw servers_.size() == 1 ? error : StoreErrors::onServer(error, serverLabel(server));
     }
@@ -103,13 +166,83 @@ MysqlHandle DbConnection::connectSecond() const
 
 void DbConnection::ensureAlive()
 {
-    // A connection lost while idle (server restarted, idle time-out, network
-    // cut, a node of the cluster stopped) is replaced before anything is sent
-    // on it. A statement is never sent twice: one whose connection breaks
-    // while it runs fails as it is.
-    if (mysql_ping(handle()) == 0)
-        return;
-    connectFrom(current_);
+    // A connection lost while idle (server restarted, idle time-out, a node
+    // of the cluster stopped) is replaced before anything is sent on it. A
+    // link that went silent, with no end from the server, looks alive here:
+    // the statement then waits for the network's own time-outs. A write is
+    // never sent twice: one whose connection breaks while it runs fails as
+    // it is.
+    if (peerHasGone(handle()))
+        connectFrom(current_);
+}
+
+std::vector<Record> DbConnection::read(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
+                                       const ResultCheck& check)
+{
+    for (bool retried = false;; retried = true) {
+        ensureAlive();
+        PreparedStatement& statement = statements_.statement(handle_.get(), sql, maxAllowedPacket_);
+        try {
+            statement.execute(parameters);
+        } catch (const DossavaError& error) {
+            statements_.forget(sql);
+            // A server restarted just now, or a connection that closed as
+            // the statement went out.
+            if (retried || !lostBeforeAnswer(error))
+                throw;
+            connectFrom(current_);
+            continue;
+        }
+        const ResultGuard guard(statement);
+        if (check)
+            check(statement);
+        return statement.fetchAll();
+    }
+}
+
+WriteOutcome DbConnection::write(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
+{
+    ensureAlive();
+    PreparedStatement& statement = statements_.statement(handle_.get(), sql, maxAllowedPacket_);
+    statement.setObserver(transferObserver_);
+    try {
+        return statement.write(parameters);
+    } catch (...) {
+        statements_.forget(sql);
+        throw;
+    }
+}
+
+void DbConnection::describeInEverySession(const QString& tableName)
+{
+    if (!describedTables_.contains(tableName))
+        describedTables_ << tableName;
+}
+
+TableDescription DbConnection::describe(const QString& tableName)
+{
+    // What the session's set-up read serves once: a table opened again on the
+    // same connection may have been altered in between.
+    ensureAlive();
+    if (const auto found = descriptions_.find(tableName); found != descriptions_.end()) {
+        TableDescription description = std::move(found->second);
+        descriptions_.erase(found);
+        return description;
+    }
+    MYSQL* mysql = handle_.get();
+    runStatement(mysql, TableDescription::statements(tableName).join(";\n"));
+    MysqlResultHandle primaryKey(mysql_store_result(mysql));
+    if (!primaryKey)
+        throw StoreErrors::sqlError(mysql);
+    MysqlResultHandle columns(mysql_next_result(mysql) == 0 ? mysql_store_result(mysql) : nullptr);
+    if (!columns)
+        throw StoreErrors::sqlError(mysql);
+    return TableDescription::fromResults(tableName, primaryKey.get(), columns.get());
+}
+
+void DbConnection::forgetDescription(const QString& tableName)
+{
+    descriptions_.erase(tableName);
 }
 
 const ServerAddress& DbConnection::currentServer() const
@@ -120,7 +253,7 @@ const ServerAddress& DbConnection::currentServer() const
 
 void DbConnection::close() noexcept
 {
-    handle_.reset();
+    replaceHandle({});
     maxAllowedPacket_ = 0;
 }
 

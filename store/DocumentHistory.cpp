@@ -76,12 +76,10 @@ std::vector<Record> DocumentHistory::select(const QByteArray& sql, const std::ve
 
 bool DocumentHistory::isKept(DbConnection& connection)
 {
-    // The server lists only tables the account has some right on.
-    DocumentHistory history(connection);
-    return !history
-                .select("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                        {boundText(tableName.toUtf8())})
-                .empty();
+    // Read with the session's set-up; the server lists only tables the
+    // account has some right on.
+    connection.ensureAlive();
+    return connection.hasTable(tableName);
 }
 
 // ---- the versions of an entry ---------------------------------------------

@@ -15,6 +15,7 @@ class KeyOrder {
 public:
     explicit KeyOrder(const std::vector<ColumnInfo>& columns);
 
+    size_t keyColumnCount() const { return keyColumns_.size(); }
     // The key values of a row of every column, in key order.
     Record keyOf(const Record& row) const;
     // Below zero when key `a` comes before key `b`, zero when equal. Numbers

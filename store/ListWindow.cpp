@@ -75,6 +75,11 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) co
     return condition.isEmpty() ? filter : condition + " AND " + filter;
 }
 
+bool ListWindow::filtered() const
+{
+    return !filterText_.isEmpty() || !condition_.isEmpty();
+}
+
 KeysetReader ListWindow::reader() const
 {
     KeysetReader reader(connection_, tableName_, columns_);
@@ -97,65 +102,77 @@ QString ListWindow::snippetOf(const Record& row) const
     return ContentSearch::snippetText(row.back());
 }
 
-qint64 ListWindow::scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
-{
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
-    statement.execute(parameters);
-    const std::vector<Record> rows = statement.fetchAll();
-    return rows.empty() || rows.front().empty() ? 0 : rows.front().front().bytes.toLongLong();
-}
-
-qint64 ListWindow::tableRowEstimate()
-{
-    // InnoDB's own estimate, kept with the table's statistics: no row is read.
-    return scalar("SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                  {{CellValue::of(tableName_.toUtf8()), false}});
-}
-
-qint64 ListWindow::countOnServer()
-{
-    std::vector<SqlParameter> parameters;
-    const QByteArray condition = filterCondition(parameters);
-    return scalar("SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
-                      (condition.isEmpty() ? QByteArray() : " WHERE " + condition),
-                  parameters);
-}
-
 // ---- the number of rows ---------------------------------------------------
 
-void ListWindow::reset()
+KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
 {
-    KeysetReader rows = reader();
-    std::vector<Record> head = rows.first(windowSize_);
+    // InnoDB's own estimate, kept with the table's statistics, reads no row;
+    // a small table is counted on the server, in the same statement.
+    std::vector<SqlParameter> parameters{{CellValue::of(tableName_.toUtf8()), false}};
+    const QByteArray estimate = "(SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                "AND TABLE_NAME = ?)";
+    parameters.push_back({CellValue::of(tableName_.toUtf8()), false});
+    const QByteArray condition = filterCondition(parameters);
+    const QByteArray counted = "IF(" + estimate + " < " + QByteArray::number(countedBelow) +
+                               ", (SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
+                               (condition.isEmpty() ? QByteArray() : " WHERE " + condition) + "), NULL)";
+    return reader().ends(windowSize_, {estimate, counted}, parameters, around);
+}
+
+void ListWindow::reset(const Record& near)
+{
+    const KeysetReader::Around around{near, windowSize_ / 2, windowSize_};
+    KeysetReader::Ends ends = readAfresh(near.empty() ? nullptr : &around);
+    if (!near.empty() && !(atStart_ && atEnd_) && heldRowWithKey(near) < 0)
+        takeAround(std::move(ends.around), ends.aroundBefore, near);
+}
+
+KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
+{
+    // Without a filter, both ends, the number of rows and the rows asked for
+    // come in one statement. With one, the rows that match at the start come
+    // first: they may be all there are, and finding them may take a pass
+    // over the table.
+    KeysetReader::Ends ends;
+    if (!filtered())
+        ends = readEnds(around);
+    else
+        ends.first = reader().first(windowSize_);
+    std::vector<Record> head = std::move(ends.first);
     firstKey_.clear();
     lastKey_.clear();
     if (!head.empty()) {
         firstKey_ = keyOf(head.front());
         lastKey_ = keyOf(head.back());
     }
-    if (int(head.size()) < windowSize_)
-        return place(std::move(head), 0, true, true);
-    std::vector<Record> tail = rows.last(windowSize_);
+    if (int(head.size()) < windowSize_) {
+        place(std::move(head), 0, true, true);
+        return ends;
+    }
+    if (filtered())
+        ends = readEnds(around);
+    std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
     // Ends that overlap are the whole table.
     const int overlap = indexOfKey(KeyOrder(columns_), head, keyOf(tail.front()));
     if (overlap >= 0) {
         append(head, tail.begin() + qsizetype(head.size()) - overlap, tail.end());
-        return place(std::move(head), 0, true, true);
+        place(std::move(head), 0, true, true);
+        return ends;
     }
-    estimateCount(head);
+    estimateCount(head, ends.also);
     place(std::move(head), 0, true, false);
+    return ends;
 }
 
-void ListWindow::estimateCount(const std::vector<Record>& head)
+void ListWindow::estimateCount(const std::vector<Record>& head, const Record& facts)
 {
-    const qint64 tableRows = tableRowEstimate();
+    const qint64 tableRows = facts.empty() ? 0 : facts[0].bytes.toLongLong();
     qint64 estimate = tableRows;
     exact_ = tableRows < countedBelow;
     if (exact_) {
-        estimate = countOnServer();
-    } else if (!filterText_.isEmpty() || !condition_.isEmpty()) {
+        estimate = facts.size() < 2 ? 0 : facts[1].bytes.toLongLong();
+    } else if (filtered()) {
         // The rows that pass are taken to lie as densely over the keys as
         // those of the first window do.
         const auto first = numberOf(firstKey_);
@@ -177,12 +194,16 @@ void ListWindow::reread()
     const int held = std::max(heldCount(), windowSize_);
     const bool wasAtStart = atStart_;
     const bool wasAtEnd = atEnd_;
-    reset();
+    // The rows from where the window started come with the ends.
+    const KeysetReader::Around from{low, 0, held};
+    const bool inTheMiddle = !low.empty() && !wasAtStart && !wasAtEnd;
+    KeysetReader::Ends ends = readAfresh(inTheMiddle ? &from : nullptr);
     if (atEnd_ || low.empty() || wasAtStart)
         return;
     if (wasAtEnd)
         return readEnd(held);
-    std::vector<Record> rows = reader().from(low, held);
+    std::vector<Record> rows(std::make_move_iterator(ends.around.begin() + ends.aroundBefore),
+                             std::make_move_iterator(ends.around.end()));
     const bool end = int(rows.size()) < held;
     place(std::move(rows), base, false, end);
 }
@@ -278,12 +299,20 @@ void ListWindow::ensure(int first, int last)
         readEnd(std::min(2 * windowSize_, std::max(windowSize_, count_ - first)));
     else if (first < windowSize_ && !atStart_)
         readStart(std::min(2 * windowSize_, std::max(windowSize_, last + 1)));
-    else if (!rows_.empty() && first >= heldEnd && first - heldEnd < windowSize_)
-        readAfter(std::min(2 * windowSize_, last - heldEnd + 1 + windowSize_ / 2));
-    else if (!rows_.empty() && last < base_ && base_ - last <= windowSize_)
-        readBefore(std::min(2 * windowSize_, base_ - first + windowSize_ / 2));
+    // Past an edge of the rows held, or running over it, two windows on:
+    // paging through costs a read every few screens, not one a screen.
+    else if (!rows_.empty() && first >= base_ && first - heldEnd < windowSize_)
+        readAfter(2 * windowSize_);
+    else if (!rows_.empty() && last < heldEnd && base_ - last <= windowSize_)
+        readBefore(2 * windowSize_);
     else
         jumpTo(first, wanted);
+}
+
+void ListWindow::take(std::vector<Record> rows)
+{
+    if (filterText_.isEmpty() && !rows.empty())
+        extendWith(std::move(rows), false, false);
 }
 
 void ListWindow::readStart(int rows)
@@ -330,19 +359,16 @@ void ListWindow::jumpTo(int first, int rows)
     const Record key = keyNear(first);
     if (key.empty())
         return readStart(rows);
-    KeysetReader reader = this->reader();
-    std::vector<Record> from = reader.from(key, rows);
-    std::vector<Record> before = reader.before(key, windowSize_ / 2);
-    const int base = first - int(before.size());
-    placeAround(std::move(before), std::move(from), base, rows);
+    int before = 0;
+    std::vector<Record> read = reader().around(key, windowSize_ / 2, rows, before);
+    placeAround(std::move(read), before, first - before, rows);
 }
 
-void ListWindow::placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows)
+void ListWindow::placeAround(std::vector<Record> rows, int before, int base, int fromRows)
 {
-    const bool start = int(before.size()) < windowSize_ / 2;
-    const bool end = int(from.size()) < fromRows;
-    append(before, from.begin(), from.end());
-    place(std::move(before), base, start, end);
+    const bool start = before < windowSize_ / 2;
+    const bool end = int(rows.size()) - before < fromRows;
+    place(std::move(rows), base, start, end);
 }
 
 int ListWindow::locate(const Record& key)
@@ -353,39 +379,39 @@ int ListWindow::locate(const Record& key)
     // the server again would cost a filter with few matches a second pass.
     if (atStart_ && atEnd_)
         return -1;
-    KeysetReader reader = this->reader();
-    std::vector<Record> from = reader.from(key, windowSize_);
-    if (from.empty() || keyOf(from.front()) != key)
+    int before = 0;
+    std::vector<Record> read = reader().around(key, windowSize_ / 2, windowSize_, before);
+    return takeAround(std::move(read), before, key);
+}
+
+int ListWindow::takeAround(std::vector<Record> read, int before, const Record& key)
+{
+    if (before >= int(read.size()) || keyOf(read[size_t(before)]) != key)
         return -1;
-    std::vector<Record> before = reader.before(key, windowSize_ / 2);
-    if (extendWith(before, from))
+    if (extendWith(read, before < windowSize_ / 2, int(read.size()) - before < windowSize_))
         return heldRowWithKey(key);
     const int index = indexNear(key);
-    const int base = index - int(before.size());
-    placeAround(std::move(before), std::move(from), base, windowSize_);
+    placeAround(std::move(read), before, index - before, windowSize_);
     return heldRowWithKey(key);
 }
 
-bool ListWindow::extendWith(const std::vector<Record>& before, const std::vector<Record>& from)
+bool ListWindow::extendWith(std::vector<Record> read, bool start, bool end)
 {
     // Rows read next to the window join it and keep its numbers.
     if (rows_.empty())
         return false;
     const KeyOrder order(columns_);
-    const bool start = int(before.size()) < windowSize_ / 2;
-    const bool end = int(from.size()) < windowSize_;
-    std::vector<Record> read = before;
-    read.insert(read.end(), from.begin(), from.end());
+    // An end already reached stays so when nothing comes past it.
     if (const int at = indexOfKey(order, read, order.keyOf(rows_.back())); at >= 0) {
+        atEnd_ = end || (atEnd_ && at + 1 == int(read.size()));
         append(rows_, read.begin() + at + 1, read.end());
-        atEnd_ = end;
         trim(true);
     } else if (const int at = indexOfKey(order, read, order.keyOf(rows_.front())); at >= 0) {
+        atStart_ = start || (atStart_ && at == 0);
         read.resize(size_t(at));
         base_ -= at;
         append(read, rows_.begin(), rows_.end());
         rows_ = std::move(read);
-        atStart_ = start;
         trim(false);
     } else {
         // Not next to the window: the caller places them.

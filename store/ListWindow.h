@@ -49,8 +49,10 @@ public:
     // `parameters`; empty without a filter.
     QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
 
-    // Reads the rows at the start and the number of rows afresh.
-    void reset();
+    // Reads the rows at the start and the number of rows afresh, and with
+    // them the rows around `near`, the key of a row the caller will look
+    // for: without a filter, all in one statement.
+    void reset(const Record& near = {});
     // Reads afresh the number of rows and the rows held, from where the window starts.
     void reread();
 
@@ -68,16 +70,25 @@ public:
 
     // Reads what it takes to hold the rows numbered `first` to `last` that exist.
     void ensure(int first, int last);
+    // Rows of every row of the table in key order, read by someone else (the
+    // form, around its entry): joined to the window, with no read, when they
+    // touch it and no filter leaves rows out.
+    void take(std::vector<Record> rows);
     // The number of the row with `key`, read with the rows around it when it
     // is not held; -1 when the table has no such row or the filter leaves it out.
     int locate(const Record& key);
 
 private:
+    // Whether a filter or a condition leaves rows out.
+    bool filtered() const;
     KeysetReader reader() const;
-    qint64 scalar(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
-    qint64 tableRowEstimate();
-    qint64 countOnServer();
-    void estimateCount(const std::vector<Record>& head);
+    // Both ends of the table, with the server's estimate of its rows and,
+    // for a small table, their number, all in one statement.
+    KeysetReader::Ends readEnds(const KeysetReader::Around* around);
+    // What reset() reads, the rows `around` asks for left to the caller.
+    KeysetReader::Ends readAfresh(const KeysetReader::Around* around);
+    // `facts`: the estimate and the number readEnds() gave.
+    void estimateCount(const std::vector<Record>& head, const Record& facts);
     void place(std::vector<Record> rows, int base, bool atStart, bool atEnd);
     void readStart(int rows);
     void readEnd(int rows);
@@ -85,10 +96,16 @@ private:
     void readBefore(int rows);
     // Reads `rows` rows from about row `first` on, numbered by their key.
     void jumpTo(int first, int rows);
-    // `before` and `from` read before and from a key, `from` asked for `fromRows`.
-    void placeAround(std::vector<Record> before, std::vector<Record> from, int base, int fromRows);
-    // Joins the rows read around a key to the window when they touch it.
-    bool extendWith(const std::vector<Record>& before, const std::vector<Record>& from);
+    // `rows` read around a key, `before` of them before it, `fromRows`
+    // asked for from it on.
+    void placeAround(std::vector<Record> rows, int before, int base, int fromRows);
+    // Joins rows read in key order to the window when they touch it;
+    // `start` and `end`: they reach that end of the table.
+    bool extendWith(std::vector<Record> read, bool start, bool end);
+    // Places the rows read around `key` (`before` of them before it), or
+    // joins them to the window; the number of the row with `key`, -1 when
+    // none has it.
+    int takeAround(std::vector<Record> read, int before, const Record& key);
     // Puts the window where its ends say it must be.
     void settle();
     void trim(bool keepBack);

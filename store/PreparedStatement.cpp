@@ -49,52 +49,109 @@ qint64 PreparedStatement::streamedBytes(const std::vector<SqlParameter>& paramet
     return total;
 }
 
-PreparedStatement::PreparedStatement(MYSQL* connection, const QByteArray& sql, qint64 maxAllowedPacket)
-    : connection_(connection), maxAllowedPacket_(maxAllowedPacket)
+PreparedStatement::PreparedStatement(MYSQL* connection, QByteArray sql, qint64 maxAllowedPacket)
+    : connection_(connection), sql_(std::move(sql)), maxAllowedPacket_(maxAllowedPacket)
 {
     MYSQL_STMT* raw = mysql_stmt_init(connection);
     if (!raw)
         throw StoreErrors::sqlError(connection);
     statement_.reset(raw);
-    if (mysql_stmt_prepare(raw, sql.constData(), sql.size()))
-        throw StoreErrors::sqlError(raw);
+}
+
+bool PreparedStatement::isPrepared() const
+{
+    enum mysql_stmt_state state = MYSQL_STMT_INITTED;
+    mysql_stmt_attr_get(statement_.get(), STMT_ATTR_STATE, &state);
+    return state >= MYSQL_STMT_PREPARED;
+}
+
+void PreparedStatement::prepare()
+{
+    if (mysql_stmt_prepare(statement_.get(), sql_.constData(), static_cast<unsigned long>(sql_.size())))
+        throw StoreErrors::sqlError(statement_.get());
 }
 
 void PreparedStatement::execute(const std::vector<SqlParameter>& parameters)
 {
+    // Every statement is auto-committed, so one that lost a conflict (on a
+    // Galera cluster, to a write through another node, even after the
+    // server's own retry) was rolled back whole and may run once more.
+    const ObservedTransfer transfer(observer_, prepareForStreaming(parameters));
+    for (bool retried = false;; retried = true) {
+        if (!sendAndExecute(parameters))
+            return;
+        if (retried || mysql_stmt_errno(statement_.get()) != ER_LOCK_DEADLOCK)
+            throw StoreErrors::sqlError(statement_.get());
+    }
+}
+
+WriteOutcome PreparedStatement::write(const std::vector<SqlParameter>& parameters)
+{
+    // As execute(); a write that returns rows hears of a lost conflict only
+    // as its rows are read, and then runs once more too.
+    const ObservedTransfer transfer(observer_, prepareForStreaming(parameters));
+    for (bool retried = false;; retried = true) {
+        if (sendAndExecute(parameters)) {
+            if (retried || mysql_stmt_errno(statement_.get()) != ER_LOCK_DEADLOCK)
+                throw StoreErrors::sqlError(statement_.get());
+            continue;
+        }
+        WriteOutcome outcome{affectedRows(), insertId(), {}};
+        if (resultColumnCount() == 0)
+            return outcome;
+        try {
+            outcome.rows = fetchAll();
+            return outcome;
+        } catch (const DossavaError& error) {
+            discardResult();
+            if (retried || error.serverErrorNumber() != ER_LOCK_DEADLOCK)
+                throw;
+        }
+    }
+}
+
+qint64 PreparedStatement::prepareForStreaming(const std::vector<SqlParameter>& parameters)
+{
+    const qint64 streamed = streamedBytes(parameters);
+    // A streamed value is sent to a statement the server knows already.
+    if (streamed > 0 && !isPrepared())
+        prepare();
+    return streamed;
+}
+
+bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& parameters)
+{
     MYSQL_STMT* statement = statement_.get();
     std::vector<MYSQL_BIND> binds(parameters.size());
     std::vector<unsigned long> lengths(parameters.size());
+    std::vector<long long> numbers(parameters.size());
     for (size_t i = 0; i < parameters.size(); ++i) {
         const SqlParameter& parameter = parameters[i];
         MYSQL_BIND& bind = binds[i];
         if (parameter.value.isNull && !parameter.source) {
             bind.buffer_type = MYSQL_TYPE_NULL;
-            continue;
+        } else if (parameter.number) {
+            numbers[i] = parameter.value.bytes.toLongLong();
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &numbers[i];
+        } else {
+            bind.buffer_type = parameter.binary ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            if (isStreamed(parameter))
+                continue;
+            lengths[i] = static_cast<unsigned long>(parameter.value.bytes.size());
+            bind.buffer = const_cast<char*>(parameter.value.bytes.constData());
+            bind.buffer_length = lengths[i];
+            bind.length = &lengths[i];
         }
-        bind.buffer_type = parameter.binary ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
-        if (isStreamed(parameter))
-            continue;
-        lengths[i] = static_cast<unsigned long>(parameter.value.bytes.size());
-        bind.buffer = const_cast<char*>(parameter.value.bytes.constData());
-        bind.buffer_length = lengths[i];
-        bind.length = &lengths[i];
+    }
+    const bool prepared = isPrepared();
+    // Not prepared yet, the statement cannot tell how many values it takes.
+    if (!prepared) {
+        const unsigned count = unsigned(parameters.size());
+        mysql_stmt_attr_set(statement, STMT_ATTR_PREBIND_PARAMS, &count);
     }
     if (!binds.empty() && mysql_stmt_bind_param(statement, binds.data()))
-        throw StoreErrors::sqlError(statement);
-    const ObservedTransfer transfer(observer_, streamedBytes(parameters));
-    // Every statement is auto-committed, so one that lost a conflict (on a
-    // Galera cluster, to a write through another node, even after the
-    // server's own retry) was rolled back whole and may run once more.
-    bool failed = sendAndExecute(parameters);
-    if (failed && mysql_stmt_errno(statement) == ER_LOCK_DEADLOCK)
-        failed = sendAndExecute(parameters);
-    if (failed)
-        throw StoreErrors::sqlError(statement);
-}
-
-bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& parameters)
-{
+        return true;
     // The server forgets streamed values once it has run the statement, so a
     // second run sends them again.
     qint64 sent = 0;
@@ -115,7 +172,12 @@ bool PreparedStatement::sendAndExecute(const std::vector<SqlParameter>& paramete
     }
     if (observer_)
         observer_->executing();
-    return mysql_stmt_execute(statement_.get()) != 0;
+    // Prepared and run in one round trip: the client library sends both
+    // requests before it reads an answer (and on a server that cannot take
+    // them together, sends them one after the other).
+    if (!prepared)
+        return mariadb_stmt_execute_direct(statement, sql_.constData(), size_t(sql_.size())) != 0;
+    return mysql_stmt_execute(statement) != 0;
 }
 
 void PreparedStatement::sendLongData(unsigned index, PieceSource& source, qint64& sent)
@@ -143,6 +205,30 @@ quint64 PreparedStatement::insertId() const
     return mysql_stmt_insert_id(statement_.get());
 }
 
+unsigned PreparedStatement::resultColumnCount() const
+{
+    return mysql_stmt_field_count(statement_.get());
+}
+
+const MYSQL_FIELD* PreparedStatement::resultColumns() const
+{
+    return mariadb_stmt_fetch_fields(statement_.get());
+}
+
+DossavaError PreparedStatement::fetchError() const
+{
+    // The client library leaves an error that came instead of a row (a write
+    // that returns rows and failed, a connection lost) on the connection.
+    if (mysql_stmt_errno(statement_.get()))
+        return StoreErrors::sqlError(statement_.get());
+    return StoreErrors::sqlError(connection_);
+}
+
+void PreparedStatement::discardResult() noexcept
+{
+    mysql_stmt_free_result(statement_.get());
+}
+
 std::vector<Record> PreparedStatement::fetchAll()
 {
     MYSQL_STMT* statement = statement_.get();
@@ -166,7 +252,7 @@ std::vector<Record> PreparedStatement::fetchAll()
         if (status == MYSQL_NO_DATA)
             break;
         if (status == 1)
-            throw StoreErrors::sqlError(statement);
+            throw fetchError();
         Record row(columnCount);
         for (unsigned i = 0; i < columnCount; ++i) {
             if (nulls[i])
@@ -204,7 +290,7 @@ bool PreparedStatement::streamFirstValue(qsizetype piece, const std::function<vo
     if (status == MYSQL_NO_DATA)
         return false;
     if (status == 1)
-        throw StoreErrors::sqlError(statement);
+        throw fetchError();
     QByteArray buffer(std::min(piece, qsizetype(length)), Qt::Uninitialized);
     for (unsigned long offset = 0; !isNull && offset < length;) {
         MYSQL_BIND column{};

@@ -33,6 +33,7 @@ RecordTable::RecordTable(DbConnection& connection, TableSchema schema, QObject* 
         if (!field.staysOnServer)
             largeObjectsRead_ << field.name;
     }
+    connection_.describeInEverySession(tableName_);
 }
 
 RecordTable::~RecordTable()
@@ -75,24 +76,78 @@ void RecordTable::bindFields(const std::vector<ColumnInfo>& columns)
     }
 }
 
-RecordTable::Contents RecordTable::readContents(const Record* relocation)
+std::vector<ColumnInfo> RecordTable::describedColumns()
 {
-    TableReader tableReader(connection_, tableName_);
+    return TableReader(connection_, tableName_)
+        .readColumns([this](const auto& columns) { checkColumns(columns); }, largeObjectsRead_);
+}
+
+RecordTable::Contents RecordTable::readContents(const Record* relocation, bool describe)
+{
+    // The table's definition comes with each new session; an open table
+    // reads with the one it has, and a table altered since shows in the
+    // reads themselves, which then describe it again.
     Contents contents;
-    contents.columns =
-        tableReader.readColumns([this](const auto& columns) { checkColumns(columns); }, largeObjectsRead_);
+    if (!describe && isOpen()) {
+        contents.columns = columns_;
+        try {
+            readRowsInto(contents, relocation, true);
+            return contents;
+        } catch (const TableChanged&) {
+            connection_.forgetDescription(tableName_);
+        }
+    }
+    contents.columns = describedColumns();
+    readRowsInto(contents, relocation, false);
+    return contents;
+}
+
+void RecordTable::readRowsInto(Contents& contents, const Record* relocation, bool noticeChanges)
+{
     if (!hasPrimaryKey(contents.columns)) {
-        contents.rows = tableReader.readRows(contents.columns);
-        return contents;
+        contents.rows = TableReader(connection_, tableName_).readRows(contents.columns, noticeChanges);
+        return;
     }
     KeysetReader reader(connection_, tableName_, contents.columns);
+    if (noticeChanges)
+        reader.noticeChanges();
     // The current record is looked up by its key; the window around it is
     // read only when the row holding that key is still the same record.
-    if (relocation && readsByKey_ && current_ >= 0)
-        contents.rows = windowAround(reader, reader.keyOf(rows_[size_t(current_)]), relocation, contents.current);
+    if (const Record key = relocation ? currentKeyIn(contents.columns) : Record(); !key.empty())
+        contents.rows = windowAround(reader, key, relocation, contents.columns, contents.current);
     if (contents.current < 0)
         contents.rows = reader.first(windowSize_);
-    return contents;
+}
+
+Record RecordTable::currentKeyIn(const std::vector<ColumnInfo>& columns) const
+{
+    // After an ALTER TABLE the key read finds the row again only when the
+    // key is still made of the same columns.
+    const KeyOrder order(columns_);
+    if (!readsByKey_ || current_ < 0 || order.keyColumnList() != KeyOrder(columns).keyColumnList())
+        return {};
+    return order.keyOf(rows_[size_t(current_)]);
+}
+
+KeysetReader RecordTable::keysetReader() const
+{
+    KeysetReader reader(connection_, tableName_, columns_);
+    reader.noticeChanges();
+    return reader;
+}
+
+void RecordTable::readNoticingChanges(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const TableChanged&) {
+        const QByteArray keyBefore = KeyOrder(columns_).keyColumnList();
+        reread(true);
+        // With another key, a read that went from a key of the old one
+        // would go from nowhere: the window read anew stands instead.
+        if (readsByKey_ && KeyOrder(columns_).keyColumnList() == keyBefore)
+            read();
+    }
 }
 
 void RecordTable::takeContents(Contents contents)
@@ -111,7 +166,7 @@ void RecordTable::open()
         connection_.ensureAlive();
     else
         connection_.open();
-    takeContents(readContents(nullptr));
+    takeContents(readContents(nullptr, false));
     buffer_.clear();
     modified_ = false;
     state_ = RecordState::Browse;
@@ -346,13 +401,22 @@ Record RecordTable::relocationKey() const
     return key;
 }
 
-bool RecordTable::relocatesTo(const Record& row, const Record& key) const
+std::vector<int> RecordTable::relocatingColumns(const std::vector<ColumnInfo>& columns) const
+{
+    std::vector<int> relocating;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (relocates_[i])
+            relocating.push_back(columnNamed(columns, fields_[i]->fieldName()));
+    return relocating;
+}
+
+bool RecordTable::relocatesTo(const Record& row, const Record& key, const std::vector<ColumnInfo>& columns) const
 {
     if (key.empty())
         return false;
-    const std::vector<int> columns = columnsOf(relocates_);
+    const std::vector<int> relocating = relocatingColumns(columns);
     for (size_t i = 0; i < key.size(); ++i)
-        if (!(row[size_t(columns[i])] == key[i]))
+        if (relocating[i] < 0 || !(row[size_t(relocating[i])] == key[i]))
             return false;
     return true;
 }
@@ -360,7 +424,7 @@ bool RecordTable::relocatesTo(const Record& row, const Record& key) const
 int RecordTable::locate(const Record& key) const
 {
     for (size_t row = 0; row < rows_.size(); ++row)
-        if (relocatesTo(rows_[row], key))
+        if (relocatesTo(rows_[row], key, columns_))
             return int(row);
     return -1;
 }
@@ -369,11 +433,15 @@ void RecordTable::refresh()
 {
     checkOpen();
     leaveEditState();
+    reread(false);
+}
+
+void RecordTable::reread(bool describe)
+{
     const Record key = relocationKey();
-    connection_.ensureAlive();
-    // The rows in hand stay until the new ones are all read, so a refresh
+    // The rows in hand stay until the new ones are all read, so a re-read
     // that fails leaves the table as it was.
-    Contents contents = readContents(&key);
+    Contents contents = readContents(&key, describe);
     int found = contents.current;
     takeContents(std::move(contents));
     if (!readsByKey_)
@@ -389,7 +457,7 @@ void RecordTable::first()
     checkOpen();
     leaveEditState();
     if (readsByKey_)
-        replaceWindow(KeysetReader(connection_, tableName_, columns_).first(windowSize_));
+        readNoticingChanges([this] { replaceWindow(keysetReader().first(windowSize_)); });
     setPosition(rows_.empty() ? -1 : 0, {.bof = true});
     emit recordChanged();
 }
@@ -399,7 +467,7 @@ void RecordTable::last()
     checkOpen();
     leaveEditState();
     if (readsByKey_)
-        replaceWindow(KeysetReader(connection_, tableName_, columns_).last(windowSize_));
+        readNoticingChanges([this] { replaceWindow(keysetReader().last(windowSize_)); });
     setPosition(int(rows_.size()) - 1, {.eof = true});
     emit recordChanged();
 }
@@ -473,7 +541,14 @@ bool RecordTable::find(const QString& text, const std::vector<int>& columns, Tex
     if (!found)
         return false;
     leaveEditState();
-    moveToKey(*found);
+    // A row the window does not hold becomes the window: the moves from it
+    // read on at its edges.
+    int row = rowWithKey(KeyOrder(columns_).keyOf(*found));
+    if (row < 0) {
+        replaceWindow({*found});
+        row = 0;
+    }
+    setPosition(row, {});
     emit recordChanged();
     return true;
 }

@@ -91,6 +91,9 @@ public:
 
     // The rows in the window, as read or stored; columns as in columns().
     const std::vector<Record>& rows() const { return rows_; }
+    // How many times the window was read anew (rather than grown at an
+    // edge): a change tells that rows() are all in key order, as read.
+    quint64 windowReads() const { return windowReads_; }
 
     // The field objects, in the schema's order; no other column is reachable.
     const std::vector<Field*>& fields() { return fields_; }
@@ -145,7 +148,21 @@ private:
         int current = -1;
     };
 
-    Contents readContents(const Record* relocation);
+    // The rows of a first read or a re-read, around `relocation`, the
+    // current record, when it is found. `describe`: with the table's
+    // definition read anew.
+    Contents readContents(const Record* relocation, bool describe);
+    void readRowsInto(Contents& contents, const Record* relocation, bool noticeChanges);
+    std::vector<ColumnInfo> describedColumns();
+    Record currentKeyIn(const std::vector<ColumnInfo>& columns) const;
+    // Reads again, around the current record; `describe` as readContents().
+    void reread(bool describe);
+    // A reader over the columns held that notices a table altered since.
+    KeysetReader keysetReader() const;
+    // Runs `read`; when it finds the table altered, takes the table as it is
+    // now, re-reading the window around the current record, and runs `read`
+    // once more.
+    void readNoticingChanges(const std::function<void()>& read);
     void takeContents(Contents contents);
     // The current row as last read or stored; null for none or a record being added.
     const Record* rowOnServer() const;
@@ -162,13 +179,15 @@ private:
     void notifyAll();
     std::vector<int> columnsOf(const std::vector<bool>& marked) const;
     Record relocationKey() const;
-    bool relocatesTo(const Record& row, const Record& key) const;
+    // Where the fields that find a record again are among `columns`.
+    std::vector<int> relocatingColumns(const std::vector<ColumnInfo>& columns) const;
+    bool relocatesTo(const Record& row, const Record& key, const std::vector<ColumnInfo>& columns) const;
     int locate(const Record& key) const;
 
     // The window (RecordTableWindow.cpp): the rows held, read by key.
     void replaceWindow(std::vector<Record> rows);
     std::vector<Record> windowAround(KeysetReader& reader, const Record& key, const Record* relocation,
-                                     int& current) const;
+                                     const std::vector<ColumnInfo>& columns, int& current) const;
     // Read the rows past the window's end (before its start) into it and
     // return how many came; rows far on the other side are dropped.
     int readAfterWindow();
@@ -191,6 +210,7 @@ private:
     QStringList largeObjectsRead_;
     std::vector<ColumnInfo> columns_;
     std::vector<Record> rows_;
+    quint64 windowReads_ = 0;
     int current_ = -1;
     int windowSize_ = 200;
     bool readsByKey_ = false;

@@ -11,6 +11,7 @@ void RecordTable::setWindowSize(int rows)
 
 void RecordTable::replaceWindow(std::vector<Record> rows)
 {
+    ++windowReads_;
     rows_ = std::move(rows);
     placedKeys_.clear();
     lowKey_ = firstReadKey(false);
@@ -31,15 +32,15 @@ Record RecordTable::firstReadKey(bool fromBack) const
 }
 
 std::vector<Record> RecordTable::windowAround(KeysetReader& reader, const Record& key, const Record* relocation,
-                                              int& current) const
+                                              const std::vector<ColumnInfo>& columns, int& current) const
 {
-    std::vector<Record> rows = reader.from(key, windowSize_);
-    if (rows.empty() || reader.keyOf(rows.front()) != key || (relocation && !relocatesTo(rows.front(), *relocation)))
+    int before = 0;
+    std::vector<Record> rows = reader.around(key, windowSize_ / 2, windowSize_, before);
+    if (size_t(before) >= rows.size() || reader.keyOf(rows[size_t(before)]) != key ||
+        (relocation && !relocatesTo(rows[size_t(before)], *relocation, columns)))
         return {};
-    std::vector<Record> before = reader.before(key, windowSize_ / 2);
-    current = int(before.size());
-    before.insert(before.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    return before;
+    current = before;
+    return rows;
 }
 
 void RecordTable::dropPlacedRows(std::vector<Record>& rows) const
@@ -58,13 +59,17 @@ int RecordTable::readAfterWindow()
 {
     if (!readsByKey_)
         return 0;
-    KeysetReader reader(connection_, tableName_, columns_);
-    std::vector<Record> rows = highKey_.empty() ? reader.first(windowSize_) : reader.after(highKey_, windowSize_);
+    std::vector<Record> rows;
+    readNoticingChanges([&] {
+        KeysetReader reader = keysetReader();
+        rows = highKey_.empty() ? reader.first(windowSize_) : reader.after(highKey_, windowSize_);
+    });
     if (rows.empty())
         return 0;
+    const KeyOrder order(columns_);
     if (lowKey_.empty())
-        lowKey_ = reader.keyOf(rows.front());
-    highKey_ = reader.keyOf(rows.back());
+        lowKey_ = order.keyOf(rows.front());
+    highKey_ = order.keyOf(rows.back());
     dropPlacedRows(rows);
     const int count = int(rows.size());
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -76,13 +81,17 @@ int RecordTable::readBeforeWindow()
 {
     if (!readsByKey_)
         return 0;
-    KeysetReader reader(connection_, tableName_, columns_);
-    std::vector<Record> rows = lowKey_.empty() ? reader.last(windowSize_) : reader.before(lowKey_, windowSize_);
+    std::vector<Record> rows;
+    readNoticingChanges([&] {
+        KeysetReader reader = keysetReader();
+        rows = lowKey_.empty() ? reader.last(windowSize_) : reader.before(lowKey_, windowSize_);
+    });
     if (rows.empty())
         return 0;
+    const KeyOrder order(columns_);
     if (highKey_.empty())
-        highKey_ = reader.keyOf(rows.back());
-    lowKey_ = reader.keyOf(rows.front());
+        highKey_ = order.keyOf(rows.back());
+    lowKey_ = order.keyOf(rows.front());
     dropPlacedRows(rows);
     const int count = int(rows.size());
     const bool wasEmpty = rows_.empty();
@@ -139,11 +148,14 @@ void RecordTable::moveToKey(const Record& key)
 {
     int row = rowWithKey(key);
     if (row < 0) {
-        KeysetReader reader(connection_, tableName_, columns_);
-        std::vector<Record> rows = windowAround(reader, key, nullptr, row);
+        readNoticingChanges([&] {
+            KeysetReader reader = keysetReader();
+            std::vector<Record> rows = windowAround(reader, key, nullptr, columns_, row);
+            if (row >= 0)
+                replaceWindow(std::move(rows));
+        });
         if (row < 0)
             return;
-        replaceWindow(std::move(rows));
     }
     setPosition(row, {});
 }

@@ -42,11 +42,48 @@ Record RowWriter::insert(const Record& values)
         parameters.push_back(parameter(int(i), values[i]));
     }
     checkSize(parameters);
-    connection_.ensureAlive();
-    const WriteOutcome outcome = executeWrite(
-        connection_, "INSERT INTO " + quotedTable_ + " (" + names.join(", ") + ") VALUES (" + placeholders.join(", ") + ")",
-        parameters);
-    return readBack(values, outcome.insertId);
+    const QByteArray sql =
+        "INSERT INTO " + quotedTable_ + " (" + names.join(", ") + ") VALUES (" + placeholders.join(", ") + ")";
+    // The record shows the row as the server stored it: its defaults and
+    // generated values, so it can be found again to be changed or deleted.
+    // Where the server can, the INSERT itself returns them.
+    const std::vector<size_t> stored = columnsReadBack(values);
+    if (!connection_.insertReturnsRows() || stored.empty())
+        return readBack(values, executeWrite(connection_, sql, parameters).insertId);
+    const WriteOutcome outcome = executeWrite(connection_, sql + " RETURNING " + namesOf(stored), parameters);
+    return asStored(values, stored, outcome.rows);
+}
+
+std::vector<size_t> RowWriter::columnsReadBack(const Record& sent) const
+{
+    // Large objects that were sent are not read back: they are what was sent.
+    // One the rows are read without is not read here either: it stays on the
+    // server until a command needs it.
+    std::vector<size_t> columns;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (!columns_[i].staysOnServer && !(columns_[i].isLargeObject() && !sent[i].isNull))
+            columns.push_back(i);
+    return columns;
+}
+
+QByteArray RowWriter::namesOf(const std::vector<size_t>& columns) const
+{
+    QByteArrayList names;
+    for (size_t i : columns)
+        names << quotedIdentifier(columns_[i].name);
+    return names.join(", ");
+}
+
+Record RowWriter::asStored(Record located, const std::vector<size_t>& reread, const std::vector<Record>& rows) const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].staysOnServer && located[i].isNull)
+            located[i] = CellValue::keptOnServer();
+    if (rows.size() != 1)
+        return located;
+    for (size_t j = 0; j < reread.size(); ++j)
+        located[reread[j]] = rows.front()[j];
+    return located;
 }
 
 QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const
@@ -81,42 +118,20 @@ QByteArray RowWriter::newRowClause(Record& located, quint64 insertId, std::vecto
 
 Record RowWriter::readBack(const Record& sent, quint64 insertId)
 {
-    // The record shows the row as the server stored it: its defaults and
-    // generated values, so it can be found again to be changed or deleted.
     Record located = sent;
     std::vector<SqlParameter> keyParameters;
     const QByteArray where = newRowClause(located, insertId, keyParameters);
     if (where.isEmpty())
         return sent;
-
-    // Large objects that were sent are not read back: they are what was sent.
-    // One the rows are read without is not read here either: it stays on the
-    // server until a command needs it.
-    QByteArrayList names;
-    std::vector<size_t> reread;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].staysOnServer && sent[i].isNull)
-            located[i] = CellValue::keptOnServer();
-        if (columns_[i].staysOnServer || (columns_[i].isLargeObject() && !sent[i].isNull))
-            continue;
-        names << quotedIdentifier(columns_[i].name);
-        reread.push_back(i);
-    }
+    const std::vector<size_t> reread = columnsReadBack(sent);
     std::vector<Record> rows;
     try {
-        PreparedStatement select(connection_.handle(), "SELECT " + names.join(", ") + " FROM " + quotedTable_ + where);
-        select.execute(keyParameters);
-        rows = select.fetchAll();
+        rows = connection_.read("SELECT " + namesOf(reread) + " FROM " + quotedTable_ + where, keyParameters);
     } catch (const DossavaError&) {
         // The row is stored already; failing the post now would have the
         // user store it a second time.
-        return located;
     }
-    if (rows.size() != 1)
-        return located;
-    for (size_t j = 0; j < reread.size(); ++j)
-        located[reread[j]] = rows.front()[j];
-    return located;
+    return asStored(std::move(located), reread, rows);
 }
 
 std::vector<size_t> RowWriter::update(const Record& original, const Record& values)
@@ -158,7 +173,6 @@ bool RowWriter::tryUpdate(const Record& original, const Record& values, Guard gu
     QByteArray where = rowMatch(columns_, original, parameters);
     where += guardClause(original, values, guard, parameters);
     checkSize(parameters);
-    connection_.ensureAlive();
     const WriteOutcome outcome =
         executeWrite(connection_, "UPDATE " + quotedTable_ + " SET " + assignments.join(", ") + where, parameters);
     // The connection counts matched rows, not changed ones, so a row that
@@ -193,10 +207,8 @@ std::vector<size_t> RowWriter::changedOnBothSides(const Record& original, const 
         tests << "1";
     const QByteArray where = rowMatch(columns_, original, parameters);
     checkSize(parameters);
-    PreparedStatement select(connection_.handle(), "SELECT " + tests.join(", ") + " FROM " + quotedTable_ + where,
-                             connection_.maxAllowedPacket());
-    select.execute(parameters);
-    const std::vector<Record> rows = select.fetchAll();
+    const std::vector<Record> rows =
+        connection_.read("SELECT " + tests.join(", ") + " FROM " + quotedTable_ + where, parameters);
     if (rows.empty())
         throw StoreErrors::rowToStoreGone();
     std::vector<size_t> conflicts;
@@ -210,11 +222,9 @@ void RowWriter::remove(const Record& original)
 {
     std::vector<SqlParameter> parameters;
     const QByteArray where = rowMatch(columns_, original, parameters);
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), "DELETE FROM " + quotedTable_ + where);
-    statement.execute(parameters);
+    const WriteOutcome outcome = connection_.write("DELETE FROM " + quotedTable_ + where, parameters);
     // By key, no row means it is gone already, as the user asked. Without a
     // key it may as well mean another user changed it, and then it is still there.
-    if (!hasPrimaryKey(columns_) && statement.affectedRows() == 0)
+    if (!hasPrimaryKey(columns_) && outcome.affectedRows == 0)
         throw StoreErrors::rowToDeleteGone();
 }

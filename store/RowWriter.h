@@ -40,6 +40,12 @@ private:
     void checkSize(const std::vector<SqlParameter>& parameters) const;
     QByteArray newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const;
     Record readBack(const Record& sent, quint64 insertId);
+    // The columns a new row is read back with, once stored.
+    std::vector<size_t> columnsReadBack(const Record& sent) const;
+    QByteArray namesOf(const std::vector<size_t>& columns) const;
+    // The row `located` with the values read back (`rows`, one row of the
+    // `reread` columns) and the large objects left on the server marked so.
+    Record asStored(Record located, const std::vector<size_t>& reread, const std::vector<Record>& rows) const;
 
     DbConnection& connection_;
     QByteArray quotedTable_;

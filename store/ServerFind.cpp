@@ -1,6 +1,7 @@
 #include "store/ServerFind.h"
 
 #include "store/PreparedStatement.h"
+#include "store/ReadColumns.h"
 #include "store/SqlText.h"
 
 #include <QByteArrayList>
@@ -49,29 +50,48 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
     if (content)
         matches = "(" + matches + " OR " + content->condition(quotedTable_, patterns) + ")";
     const bool backward = direction == TextSearch::Direction::Backward;
+    std::vector<SqlParameter> parameters;
     if (!from)
-        return firstMatch(matches, patterns, nullptr, nullptr, backward);
+        return firstRow(firstMatch(matches, patterns, nullptr, nullptr, backward, readColumnList(columns_), parameters),
+                        parameters);
     // After the current row to the end, then round from the start up to the
     // current row itself: together one pass over every row.
-    if (std::optional<Record> found = firstMatch(matches, patterns, backward ? "<" : ">", from, backward))
-        return found;
-    return firstMatch(matches, patterns, backward ? ">=" : "<=", from, backward);
+    const char* ahead = backward ? "<" : ">";
+    const char* round = backward ? ">=" : "<=";
+    if (order_.keyColumnCount() > 1) {
+        const QByteArray columns = readColumnList(columns_);
+        if (std::optional<Record> found =
+                firstRow(firstMatch(matches, patterns, ahead, from, backward, columns, parameters), parameters))
+            return found;
+        parameters.clear();
+        return firstRow(firstMatch(matches, patterns, round, from, backward, columns, parameters), parameters);
+    }
+    // One statement for both, and the row found with them: the server looks
+    // round the end only when nothing lies ahead, and reads the row by the
+    // key it found.
+    const QByteArray key = order_.keyColumnList();
+    const QByteArray first = firstMatch(matches, patterns, ahead, from, backward, key, parameters);
+    const QByteArray second = firstMatch(matches, patterns, round, from, backward, key, parameters);
+    return firstRow("SELECT " + readColumnList(columns_) + " FROM " + quotedTable_ + " WHERE " + key +
+                        " = COALESCE((" + first + "), (" + second + "))",
+                    parameters);
 }
 
-std::optional<Record> ServerFind::firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns,
-                                             const char* op, const Record* from, bool backward)
+QByteArray ServerFind::firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns, const char* op,
+                                  const Record* from, bool backward, const QByteArray& selected,
+                                  std::vector<SqlParameter>& parameters) const
 {
-    std::vector<SqlParameter> parameters = patterns;
-    QByteArray sql = "SELECT " + order_.keyColumnList() + " FROM " + quotedTable_ + " WHERE " + matches;
+    parameters.insert(parameters.end(), patterns.begin(), patterns.end());
+    QByteArray sql = "SELECT " + selected + " FROM " + quotedTable_ + " WHERE " + matches;
     if (from)
         sql += " AND " + order_.comparison(op, *from, parameters);
-    sql += order_.orderBy(backward) + " LIMIT 1";
+    return sql + order_.orderBy(backward) + " LIMIT 1";
+}
 
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
-    statement.execute(parameters);
-    std::vector<Record> rows = statement.fetchAll();
+std::optional<Record> ServerFind::firstRow(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
+{
+    std::vector<Record> rows = connection_.read(sql, parameters);
     if (rows.empty())
         return std::nullopt;
-    return std::move(rows.front());
+    return RecordShape(columns_).widened(std::move(rows.front()));
 }

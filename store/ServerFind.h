@@ -23,17 +23,22 @@ public:
     // `columns` as the table reader reported them; they must outlive the finder.
     ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns);
 
-    // The key of the first row after `from` (before it, backwards) with a
-    // match in any of `searched`, going round the end once and ending with
-    // `from` itself; with no `from`, the first (last) matching row. Nothing
-    // when no row matches. With `content`, a row whose file's text holds
-    // the words typed matches too.
+    // The first row after `from` (before it, backwards) with a match in any
+    // of `searched`, going round the end once and ending with `from` itself;
+    // with no `from`, the first (last) matching row. Nothing when no row
+    // matches. With `content`, a row whose file's text holds the words typed
+    // matches too. The row is read as the table reads its rows; on a table
+    // whose key is one column, with one statement.
     std::optional<Record> find(const QString& text, const std::vector<int>& searched, const Record* from,
                                TextSearch::Direction direction, const ContentSearch* content = nullptr);
 
 private:
-    std::optional<Record> firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns,
-                                     const char* op, const Record* from, bool backward);
+    // The statement selecting `selected` of the first match on one side of
+    // `from`; its values go to `parameters`.
+    QByteArray firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns, const char* op,
+                          const Record* from, bool backward, const QByteArray& selected,
+                          std::vector<SqlParameter>& parameters) const;
+    std::optional<Record> firstRow(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
 
     DbConnection& connection_;
     QByteArray quotedTable_;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "store/TableDescription.h"
+
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <vector>
 
 struct st_mysql;
 
@@ -11,14 +16,28 @@ struct SessionFacts {
     qint64 maxAllowedPacket = 0;
     // The server is a node of a Galera cluster (@@wsrep_on).
     bool galera = false;
+    // The shortest word the server's full-text indexes keep.
+    int fullTextMinWordLength = 0;
+    // The tables of the session's database this account may see.
+    QStringList tableNames;
+    // The tables asked for that the session could describe, in that order.
+    std::vector<TableDescription> tables;
 };
 
 // Puts a newly opened connection into the state every statement of the
-// program relies on: auto-commit, strict SQL mode and, on a Galera node,
-// reads that see every write the cluster committed before them. Throws
-// DossavaError, as the client library reports it, or when a Galera node is
-// not part of the working cluster.
-SessionFacts prepareSession(st_mysql* mysql);
+// program relies on: auto-commit, strict SQL mode, the user variable
+// @dossava_autor ("login@host" of this desktop session) and, on a Galera
+// node, reads that see every write the cluster committed before them. It
+// also reads the names of the database's tables and the description of
+// `describedTables`. All of it is one batch of
+// statements, one round trip; the connection must allow several statements
+// in one request (CLIENT_MULTI_STATEMENTS). Throws DossavaError, as the
+// client library reports it, or when a Galera node is not part of the
+// working cluster. A table that cannot be described is left out.
+SessionFacts prepareSession(st_mysql* mysql, const QStringList& describedTables);
+
+// Who works in this desktop session, "login@host", as @dossava_autor holds it.
+QString sessionAuthor();
 
 // Runs one statement that carries no value and returns no rows.
 void runStatement(st_mysql* mysql, const QByteArray& sql);

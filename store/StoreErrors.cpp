@@ -110,6 +110,12 @@ DossavaError fieldNotFound(const QString& fieldName)
     return DossavaError(QStringLiteral("Field '%1' not found").arg(fieldName));
 }
 
+DossavaError tableChanged(const QString& tableName)
+{
+    return DossavaError(QStringLiteral("La tabla '%1' ha cambiado en el servidor mientras se leía; vuelva a "
+                                       "intentarlo.").arg(tableName));
+}
+
 DossavaError typeMismatch(const QString& fieldName, const QString& expected, const QString& actual)
 {
     return DossavaError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")

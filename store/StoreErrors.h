@@ -36,6 +36,9 @@ DossavaError closedDataset();
 DossavaError emptyDataset();
 DossavaError notEditing();
 DossavaError fieldNotFound(const QString& fieldName);
+// The table was altered again while the program was reading it anew after
+// an earlier change.
+DossavaError tableChanged(const QString& tableName);
 DossavaError typeMismatch(const QString& fieldName, const QString& expected, const QString& actual);
 DossavaError invalidDateTime(const QString& text);
 // The current row is no longer on the server as it was read, when storing

@@ -28,10 +28,7 @@ Record selectFromRow(DbConnection& connection, const QString& tableName, const s
 {
     std::vector<SqlParameter> parameters;
     const QByteArray sql = selectSql(tableName, columns, original, expression, parameters);
-    connection.ensureAlive();
-    PreparedStatement statement(connection.handle(), sql);
-    statement.execute(parameters);
-    std::vector<Record> rows = statement.fetchAll();
+    std::vector<Record> rows = connection.read(sql, parameters);
     if (rows.empty())
         throw StoreErrors::rowToDownloadGone();
     return std::move(rows.front());

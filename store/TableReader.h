@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-// Reads what a table's columns are and, for a table without a primary key,
+// Tells what a table's columns are (as the connection's session described
+// the table) and reads, for a table without a primary key,
 // every row, streaming rows from the server straight into records so that
 // the data is held in memory only once. Every column is read except large
 // objects the caller does not ask for: those cells are kept on the server.
@@ -24,12 +25,11 @@ public:
     // large objects read whole.
     std::vector<ColumnInfo> readColumns(const ColumnCheck& checkColumns, const QStringList& largeObjectsRead);
     // Every row, in no particular order; `columns` as readColumns() gave them.
-    std::vector<Record> readRows(const std::vector<ColumnInfo>& columns);
+    // `noticeChanges`: raises TableChanged when the rows' columns are no
+    // longer `columns`, or one of them is gone.
+    std::vector<Record> readRows(const std::vector<ColumnInfo>& columns, bool noticeChanges = false);
 
 private:
-    QStringList primaryKeyColumns();
-    std::vector<ColumnInfo> tableColumns(const QStringList& keyNames, const QStringList& largeObjectsRead);
-
     DbConnection& connection_;
     QString tableName_;
 };

@@ -23,8 +23,7 @@ WriteOutcome run(st_mysql* connection, const QByteArray& sql, const std::vector<
 {
     PreparedStatement statement(connection, sql, maxAllowedPacket);
     statement.setObserver(observer);
-    statement.execute(parameters);
-    return {statement.affectedRows(), statement.insertId()};
+    return statement.write(parameters);
 }
 
 }
@@ -33,7 +32,9 @@ WriteOutcome executeWrite(DbConnection& connection, const QByteArray& sql, const
 {
     const qint64 total = PreparedStatement::streamedBytes(parameters);
     if (total <= workerTransferBytes)
-        return run(connection.handle(), sql, parameters, connection.maxAllowedPacket(), connection.transferObserver());
+        return connection.write(sql, parameters);
+    // The worker connects to the server this connection is on, found alive first.
+    connection.ensureAlive();
     WriteOutcome outcome;
     WorkerTransfer transfer(connection, TransferDirection::ToServer, total, connection.transferObserver());
     transfer.run([&](st_mysql* worker, WorkerTransfer& self) {

@@ -5,12 +5,6 @@
 
 #include <vector>
 
-// What the server answered to a statement that writes a row.
-struct WriteOutcome {
-    quint64 affectedRows = 0;
-    quint64 insertId = 0;
-};
-
 // Runs one INSERT, UPDATE or DELETE with its values bound. When the values it
 // streams pass workerTransferBytes, on a worker with a connection of its own, which
 // the connection's transfer observer may cancel (UserCancelled, nothing

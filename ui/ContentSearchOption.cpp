@@ -1,10 +1,13 @@
 #include "ui/ContentSearchOption.h"
 
 #include "store/DbConnection.h"
+#include "store/TextTable.h"
 #include "store/RecordTable.h"
 #include "ui/UiTexts.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 
 ContentSearchOption::ContentSearchOption(DbConnection& connection, RecordTable& table)
     : connection_(connection), table_(table)
@@ -21,7 +24,12 @@ void ContentSearchOption::refresh()
     if (wordLength_ || !tableHasEntryKey())
         return;
     try {
-        wordLength_ = ContentSearch::indexedWordLength(connection_);
+        // What the session's set-up read saves a round trip; a table made
+        // since is found by asking.
+        connection_.ensureAlive();
+        wordLength_ = connection_.hasTable(TextTable::tableName)
+                          ? std::optional<int>(std::max(1, connection_.fullTextMinWordLength()))
+                          : ContentSearch::indexedWordLength(connection_);
     } catch (const DossavaError&) {
         // The search itself will say what is wrong with the server.
     }

@@ -11,8 +11,10 @@ class RecordTable;
 
 // Whether Buscar and Filtrar may also search the text of the files: the
 // catalogue has the text table (scripts/texto.sql) and the table's key is
-// `codigo`. The server is asked when a box opens, until the answer is yes;
-// a catalogue without the table then costs one statement per opening.
+// `codigo`. A table there when the session opened is known without a
+// statement; otherwise the server is asked when a box opens, until the
+// answer is yes, so a catalogue without the table costs one statement per
+// opening.
 class ContentSearchOption {
 public:
     ContentSearchOption(DbConnection& connection, RecordTable& table);

@@ -15,10 +15,14 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 // Rows read at a time: a few screens of the list.
 constexpr int listWindowRows = 100;
+// How far past a chosen row the list holds rows.
+constexpr int rowsAhead = listWindowRows / 2;
 
 }
 
@@ -120,16 +124,20 @@ bool DocumentListCommand::prepareWindow()
         return false;
     // The name, date and path first, as the model shows them, then the key.
     std::vector<ColumnInfo> columns;
+    formColumns_.clear();
     for (const Field* field :
          {&table_.tTablaficherodescripcion, &table_.tTablafechaalta, &table_.tTablaficherorutafisica})
-        columns.push_back(table_.columns()[size_t(field->columnIndex())]);
-    for (const ColumnInfo& column : table_.columns())
-        if (column.isPrimaryKey)
-            columns.push_back(column);
+        formColumns_.push_back(size_t(field->columnIndex()));
+    for (size_t i = 0; i < table_.columns().size(); ++i)
+        if (table_.columns()[i].isPrimaryKey)
+            formColumns_.push_back(i);
+    for (size_t i : formColumns_)
+        columns.push_back(table_.columns()[i]);
     auto window = std::make_unique<ListWindow>(connection_, table_.tableName(), std::move(columns),
                                                listWindowRows);
     window->setFilter(box_->filterText(), filteredColumns(), contentWordLength());
-    window->reset();
+    // The form's entry is looked for next: its rows come in the same read.
+    window->reset(currentKey());
     model_->setWindow(std::move(window));
     return true;
 }
@@ -159,7 +167,7 @@ void DocumentListCommand::applyFilter()
     guard_.run([this] {
         const QScopedValueRollback quiet(following_, true);
         if (!prepareWindow())
-            model_->setFilter(box_->filterText(), filteredColumns(), contentWordLength());
+            model_->setFilter(box_->filterText(), filteredColumns(), contentWordLength(), currentKey());
     });
     followForm();
 }
@@ -194,6 +202,24 @@ void DocumentListCommand::followForm()
     select(row);
 }
 
+void DocumentListCommand::shareFormRows()
+{
+    // The rows the form has just read around the chosen entry are rows the
+    // list shows next to it, unless it shows only some: a page on needs no
+    // read of its own.
+    if (!box_->filterText().isEmpty())
+        return;
+    std::vector<Record> rows;
+    rows.reserve(table_.rows().size());
+    for (const Record& formRow : table_.rows()) {
+        Record row;
+        for (size_t column : formColumns_)
+            row.push_back(formRow[column]);
+        rows.push_back(std::move(row));
+    }
+    model_->take(rows);
+}
+
 void DocumentListCommand::select(int row)
 {
     const QScopedValueRollback quiet(following_, true);
@@ -218,19 +244,25 @@ void DocumentListCommand::choose(int row)
 {
     Record chosen;
     guard_.run([this, row, &chosen] {
-        // A row reached by a jump (Ctrl+End, a page away) may not be read yet.
-        if (model_->keyAt(row).empty()) {
+        // A row reached by a jump (Ctrl+End, a page away) may not be read
+        // yet. The rows a few pages on either side are read now too, a step
+        // before the form's window runs out there as well: the form's read,
+        // which the list then shares, stays the only one of its step.
+        {
             const QScopedValueRollback quiet(following_, true);
-            model_->ensure(row, row);
+            model_->ensure(std::max(0, row - rowsAhead), row + rowsAhead);
         }
         const Record key = model_->keyAt(row);
         chosen = key;
         if (key.empty() || key == currentKey())
             return;
+        const quint64 formReads = table_.windowReads();
         // Gone since the list read it: the list reads again.
         const QScopedValueRollback moving(choosing_, true);
         if (!table_.moveToKeyOf(key))
             model_->reread();
+        else if (table_.windowReads() != formReads)
+            shareFormRows();
     });
     // Back where the form is when the move was not made (made, the view's
     // gesture selects); once more when the view is done with the key or

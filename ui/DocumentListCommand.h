@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class ContentSearchOption;
 class DbConnection;
@@ -57,6 +58,8 @@ private:
     void followForm();
     void select(int row);
     void choose(int row);
+    // Gives the list the rows the form read when it moved to a chosen entry.
+    void shareFormRows();
     Record currentKey() const;
     // The key of a row, read with the rows around it when not held.
     Record keyReadAt(int row);
@@ -77,4 +80,6 @@ private:
     bool following_ = false;
     // Set while a row chosen in the list moves the form.
     bool choosing_ = false;
+    // Where the list's columns are among the form's.
+    std::vector<size_t> formColumns_;
 };

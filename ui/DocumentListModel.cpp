@@ -67,13 +67,18 @@ QString DocumentListModel::text(const Record& row, int column) const
 }
 
 void DocumentListModel::setFilter(const QString& text, const QStringList& columnNames,
-                                  std::optional<int> contentWordLength)
+                                  std::optional<int> contentWordLength, const Record& near)
 {
     if (!window())
         return;
     // The columns change with the filter: the views hear of it in the reset.
     resetAround([&](ListWindow& window) {
         window.setFilter(text, columnNames, contentWordLength);
-        window.reset();
+        window.reset(near);
     });
+}
+
+void DocumentListModel::take(const std::vector<Record>& rows)
+{
+    change([&](ListWindow& window) { window.take(rows); });
 }

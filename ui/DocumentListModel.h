@@ -26,9 +26,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Reads from the start again, only the entries holding `text` (all for
-    // none); with `contentWordLength`, also those whose file's text holds it.
+    // none); with `contentWordLength`, also those whose file's text holds it;
+    // and the rows around the entry with `near` (see ListWindow::reset).
     void setFilter(const QString& text, const QStringList& columnNames,
-                   std::optional<int> contentWordLength = std::nullopt);
+                   std::optional<int> contentWordLength = std::nullopt, const Record& near = {});
+    // Rows of every entry, in key order, read elsewhere (see ListWindow::take).
+    void take(const std::vector<Record>& rows);
 
 protected:
     QString text(const Record& row, int column) const override;

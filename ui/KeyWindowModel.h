@@ -56,12 +56,12 @@ protected:
     void replaceWindow(std::unique_ptr<ListWindow> window, const std::function<void(ListWindow&)>& read = {});
     // Runs `read` on the window, the views reset around it.
     void resetAround(const std::function<void(ListWindow&)>& read);
+    // Runs a read of the window and tells the views how its rows moved.
+    void change(const std::function<void(ListWindow&)>& read);
 
 private:
     // The window's row number of the view's row `row`, and back.
     int listIndex(int row) const;
-    // Runs a read of the window and tells the views how its rows moved.
-    void change(const std::function<void(ListWindow&)>& read);
     void follow(const Record& anchorKey, int anchorRow);
 
     Order order_;

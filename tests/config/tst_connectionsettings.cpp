@@ -19,6 +19,8 @@ private slots:
     void values();
     void badValueStopsTheReading_data();
     void badValueStopsTheReading();
+    void compression_data();
+    void compression();
 
 private:
     QString writeSettings(const QByteArray& content);
@@ -93,6 +95,35 @@ void tst_ConnectionSettings::badValueStopsTheReading()
     QTEST(settings.hostName, "host");
     QTEST(settings.user, "user");
     QCOMPARE(settings.caFile, u"<untouched>"_s);
+}
+
+void tst_ConnectionSettings::compression_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("compression");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no key") << "[BD]\nServidor=db.local\n"_ba << false << QString();
+    QTest::newRow("yes, Windows-1252") << "[BD]\nCompresi\xF3n=S\xED\n"_ba << true << QString();
+    QTest::newRow("yes without accent, UTF-8") << "[bd]\ncompresi\xC3\xB3n = SI\n"_ba << true << QString();
+    QTest::newRow("no") << "[BD]\nCompresi\xF3n=no\n"_ba << false << QString();
+    QTest::newRow("a number") << "[BD]\nCompresi\xF3n=1\n"_ba << false
+                              << u"'1' no es un valor válido para Compresión (sí o no)"_s;
+    QTest::newRow("empty") << "[BD]\nCompresi\xF3n=\n"_ba << false
+                           << u"'' no es un valor válido para Compresión (sí o no)"_s;
+}
+
+void tst_ConnectionSettings::compression()
+{
+    QFETCH(QByteArray, file);
+    ConnectionSettings settings;
+    QString error;
+    try {
+        readConnectionSettings(writeSettings(file), settings);
+    } catch (const DossavaError& e) {
+        error = e.userMessage();
+    }
+    QTEST(error, "error");
+    QTEST(settings.compression, "compression");
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionSettings)

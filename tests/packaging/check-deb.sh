@@ -111,7 +111,7 @@ if [[ ! -f $example ]]; then
 else
   iconv -f UTF-8 -t UTF-8 "$example" >/dev/null 2>&1 || fail "dossava.INI.example is not UTF-8"
   grep -qx '\[BD\]' "$example" || fail "dossava.INI.example has no [BD] section"
-  for key in Servidor Puerto Catálogo Usuario Contraseña TLS CA; do
+  for key in Servidor Puerto Catálogo Usuario Contraseña TLS CA Compresión; do
     grep -q "^$key=" "$example" || fail "dossava.INI.example has no '$key=' line"
   done
   grep -q "$settings" "$example" || fail "dossava.INI.example does not say to write $settings"

@@ -1,0 +1,174 @@
+#include "relay/DelayRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int idlePollMs = 20;
+constexpr size_t readBytes = 64 * 1024;
+
+// Each read goes on as soon as it is due, as on a wire: without this the
+// relay's own small sends would wait for the other end's delayed
+// acknowledgement (up to 40 ms), which the client and the server themselves
+// do not.
+void sendAtOnce(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// The bytes one end sent, each read held until it is due at the other end.
+struct Direction {
+    struct Held {
+        Clock::time_point due;
+        std::vector<char> bytes;
+    };
+
+    int from;
+    int to;
+    std::deque<Held> held;
+    bool ended = false;
+
+    // False at the end of the connection or on an error.
+    bool take(Clock::duration delay)
+    {
+        std::vector<char> bytes(readBytes);
+        const ssize_t got = ::recv(from, bytes.data(), bytes.size(), MSG_DONTWAIT);
+        if (got <= 0)
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        bytes.resize(size_t(got));
+        held.push_back({Clock::now() + delay, std::move(bytes)});
+        return true;
+    }
+
+    // Passes on what is due; the number of reads passed, or -1 on an error.
+    int passDue(Clock::time_point now)
+    {
+        int passed = 0;
+        for (; !held.empty() && held.front().due <= now; held.pop_front(), ++passed)
+            for (size_t done = 0; done < held.front().bytes.size();) {
+                const ssize_t put = ::send(to, held.front().bytes.data() + done, held.front().bytes.size() - done,
+                                           MSG_NOSIGNAL);
+                if (put <= 0)
+                    return -1;
+                done += size_t(put);
+            }
+        return passed;
+    }
+};
+
+int msUntil(Clock::time_point now, const Direction& a, const Direction& b)
+{
+    Clock::time_point next = now + std::chrono::milliseconds(idlePollMs);
+    for (const Direction* direction : {&a, &b})
+        if (!direction->held.empty())
+            next = std::min(next, direction->held.front().due);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    return int(std::max<qint64>(0, wait));
+}
+
+}
+
+DelayRelay::DelayRelay(quint16 serverPort, std::chrono::milliseconds oneWay)
+    : serverPort_(serverPort), delayMs_(oneWay.count())
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("DelayRelay");
+        std::abort();
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { accept(); });
+}
+
+DelayRelay::~DelayRelay()
+{
+    stopping_.store(true);
+    acceptor_.join();
+    for (std::thread& relay : relays_)
+        relay.join();
+    ::close(listener_);
+}
+
+void DelayRelay::accept()
+{
+    while (!stopping_.load()) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, idlePollMs) <= 0)
+            continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        ++connections_;
+        relays_.emplace_back([this, client] { relay(client); });
+    }
+}
+
+void DelayRelay::relay(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = loopback(serverPort_);
+    bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    sendAtOnce(server);
+    sendAtOnce(client);
+    Direction toServer{client, server, {}};
+    Direction toClient{server, client, {}};
+    // Set once the client has been handed bytes of the server's: what it
+    // sends next may answer them, and so starts a round trip.
+    bool serverSpoke = false;
+    while (open && !stopping_.load()) {
+        const Clock::time_point now = Clock::now();
+        const int up = toServer.passDue(now);
+        const int down = toClient.passDue(now);
+        open = up >= 0 && down >= 0;
+        serverSpoke = serverSpoke || down > 0;
+        // An end that closed is closed at the other end too, once what it
+        // sent before has arrived there.
+        if ((toServer.ended && toServer.held.empty()) || (toClient.ended && toClient.held.empty()))
+            break;
+        pollfd ends[2] = {{client, short(toServer.ended ? 0 : POLLIN), 0},
+                          {server, short(toClient.ended ? 0 : POLLIN), 0}};
+        if (!open || ::poll(ends, 2, msUntil(now, toServer, toClient)) < 0)
+            break;
+        const auto delay = std::chrono::milliseconds(delayMs_.load());
+        if (ends[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (serverSpoke && dropping_.exchange(false))
+                break;
+            const size_t before = toServer.held.size();
+            toServer.ended = !toServer.take(delay);
+            if (toServer.held.size() > before && serverSpoke) {
+                ++roundTrips_;
+                serverSpoke = false;
+            }
+        }
+        if (ends[1].revents & (POLLIN | POLLHUP | POLLERR))
+            toClient.ended = !toClient.take(delay);
+    }
+    ::close(server);
+    ::close(client);
+}
