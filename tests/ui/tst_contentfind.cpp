@@ -41,7 +41,8 @@ struct ContentWindow : WindowFixture {
         if (withTextTable) {
             database.addTextTable();
             database.exec("UPDATE documentos_texto SET estado = 'indexado', texto = 'Se alquila la plaza de "
-                          "garaje número 12 del sótano, con trastero.' WHERE codigo = 2");
+                          "garaje número 12 del sótano, con trastero.' WHERE codigo = " +
+                          QByteArray::number(codigoOf(2)));
         }
         window->tTabla.first();
         showAndActivate();
@@ -67,6 +68,15 @@ struct ContentWindow : WindowFixture {
         for (int row = 0; row < list().rowCount(); ++row)
             names << list().index(row, DocumentListModel::Name).data().toString();
         return names;
+    }
+
+    // The key of "documento N": on a Galera cluster the keys step by its size.
+    qint64 codigoOf(int document)
+    {
+        return database
+            .scalar("SELECT codigo FROM documentos WHERE ficherodescripcion = 'documento " +
+                    QByteArray::number(document) + "'")
+            .toLongLong();
     }
 
     QByteArray textState(qint64 entry)
@@ -194,8 +204,8 @@ void tst_ContentFind::aFileStoredHereIsReadAtOnce()
     fixture.window->attachButton()->click();
     fixture.window->tTabla.post();
     QVERIFY(indexed.wait(60000));
-    QCOMPARE(indexed.front().front().toLongLong(), qint64(3));
-    QCOMPARE(fixture.textState(3), QByteArray("indexado"));
+    QCOMPARE(indexed.front().front().toLongLong(), fixture.codigoOf(3));
+    QCOMPARE(fixture.textState(fixture.codigoOf(3)), QByteArray("indexado"));
 
     fixture.openFind();
     fixture.findBox().contentCheck->setChecked(true);
@@ -209,9 +219,9 @@ void tst_ContentFind::aCraftedFileCostsOnlyItsText()
 {
     ContentWindow fixture;
     // The file of the first entry crashes its extractor, the second's hangs it.
-    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'romperse' WHERE codigo = 1");
-    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'colgarse' WHERE codigo = 2");
-    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nada raro' WHERE codigo = 3");
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'romperse' WHERE ficherodescripcion = 'documento 1'");
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'colgarse' WHERE ficherodescripcion = 'documento 2'");
+    fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nada raro' WHERE ficherodescripcion = 'documento 3'");
     // The window's own clock: it must keep ticking while the extractors fail.
     int ticks = 0;
     QTimer clock;
@@ -221,9 +231,9 @@ void tst_ContentFind::aCraftedFileCostsOnlyItsText()
                                  {std::chrono::milliseconds(0), std::chrono::hours(1), std::chrono::hours(1)});
     QSignalSpy indexed(fixture.window->indexer, &BackgroundIndexer::indexed);
     QTRY_COMPARE_WITH_TIMEOUT(indexed.size(), 3, 60000);
-    QCOMPARE(fixture.textState(1), QByteArray("fallido"));
-    QCOMPARE(fixture.textState(2), QByteArray("fallido"));
-    QCOMPARE(fixture.textState(3), QByteArray("indexado"));
+    QCOMPARE(fixture.textState(fixture.codigoOf(1)), QByteArray("fallido"));
+    QCOMPARE(fixture.textState(fixture.codigoOf(2)), QByteArray("fallido"));
+    QCOMPARE(fixture.textState(fixture.codigoOf(3)), QByteArray("indexado"));
     QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
     // And it still works as ever.
     fixture.window->tTabla.last();

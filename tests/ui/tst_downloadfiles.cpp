@@ -134,16 +134,16 @@ void tst_DownloadFiles::existingFilesAreAskedAboutOnce_data()
                                               "nota.txt=nueva"}
                                << "Se han descargado 4 ficheros en «%1».\n\n"
                                   "No se ha descargado el fichero de este documento:\n"
-                                  "«Vacío» (código 4): Este registro no tiene fichero asignado.";
+                                  "«Vacío» (código {Vacío}): Este registro no tiene fichero asignado.";
     QTest::newRow("Omitir") << ExistingFiles::Skip
                             << QStringList{"carta.doc=carta vieja", "informe (2).pdf=segundo", "informe.pdf=primero",
                                            "nota.txt=de antes"}
                             << "Se han descargado 2 ficheros en «%1».\n\n"
                                "No se han descargado los ficheros de estos 3 documentos:\n"
-                               "«Nota» (código 3): ya había un fichero «nota.txt» en la carpeta y se ha dejado como "
+                               "«Nota» (código {Nota}): ya había un fichero «nota.txt» en la carpeta y se ha dejado como "
                                "estaba\n"
-                               "«Vacío» (código 4): Este registro no tiene fichero asignado.\n"
-                               "«Carta» (código 5): ya había un fichero «carta.doc» en la carpeta y se ha dejado como "
+                               "«Vacío» (código {Vacío}): Este registro no tiene fichero asignado.\n"
+                               "«Carta» (código {Carta}): ya había un fichero «carta.doc» en la carpeta y se ha dejado como "
                                "estaba";
     QTest::newRow("Cancelar") << ExistingFiles::Cancel
                               << QStringList{"carta.doc=carta vieja", "informe (2).pdf=segundo", "informe.pdf=primero",
@@ -174,7 +174,14 @@ void tst_DownloadFiles::existingFilesAreAskedAboutOnce()
     QCOMPARE(fixture.download(), files);
     QCOMPARE(fixture.dialogs.texts(QStringLiteral("existing files")).size(), 1);
     QVERIFY(fixture.dialogs.texts(QStringLiteral("existing files"))[0].contains(QStringLiteral("«nota.txt»")));
-    QCOMPARE(fixture.dialogs.texts(QStringLiteral("summary")), QStringList{summary.arg(target)});
+    // The summary names entries by their keys, read back: on a Galera
+    // cluster the keys step by its size.
+    QString expected = summary.arg(target);
+    for (const char* name : {"Nota", "Vacío", "Carta"})
+        expected.replace(QStringLiteral("{%1}").arg(QString::fromUtf8(name)),
+                         QString::fromUtf8(fixture.database.scalar(
+                             QByteArray("SELECT codigo FROM documentos WHERE ficherodescripcion = '") + name + "'")));
+    QCOMPARE(fixture.dialogs.texts(QStringLiteral("summary")), QStringList{expected});
 }
 
 void tst_DownloadFiles::cancelKeepsTheFilesWritten()
