@@ -53,7 +53,9 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
 // batch reads the catalogue as it stood when the batch began.
 class StoredValueReader {
 public:
-    static constexpr qint64 defaultPieceBytes = 8 * 1024 * 1024;
+    // Each piece makes the server read the whole value again: few pieces,
+    // each well inside the memory a batch may take.
+    static constexpr qint64 defaultPieceBytes = 16 * 1024 * 1024;
 
     // `columns` of the table, its key among them; they must outlive the reader.
     StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns, int column,
