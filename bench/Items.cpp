@@ -24,7 +24,8 @@ constexpr ItemName itemNames[] = {
     {21, "extract"},       {22, "text-post"},     {23, "indexer-load"},
     {24, "history-edit"},  {25, "history-replace"}, {26, "history-delete"}, {27, "history-overhead"},
     {28, "history-windows"}, {29, "distant-startup"}, {30, "distant-scale"}, {31, "distant-commands"},
-    {40, "cancel-batch"},  {41, "export-list"},
+    {40, "cancel-batch"},  {41, "export-list"},    {42, "compression"},   {43, "distant-tls"},
+    {44, "execute-direct"},
 };
 
 const char* nameOf(int number)
@@ -46,7 +47,7 @@ std::set<int> numbersIf(bool (*keep)(int))
 
 bool isScaleItem(int number)
 {
-    return (number >= 10 && number <= 15) || number == 28 || number == 30 || number == 41;
+    return (number >= 10 && number <= 15) || number == 28 || number == 30 || number == 41 || number == 42;
 }
 
 bool isTextItem(int number)

@@ -5,6 +5,8 @@
 // and faster than Qt's form stack behind the same relay. 31: each command's
 // round trips, counted at the relay, and its time within the same command at
 // 0 ms plus one round trip (and what the relay itself takes to pass it on).
+// 43: the window shown with TLS 1.3 (a second server, one that gives TLS),
+// within the launch at 0 ms plus one round trip more than without.
 #include "bench/Measurements.h"
 #include "bench/Workload.h"
 
@@ -247,6 +249,92 @@ void measureDistantCommands(const Environment& env, int reps, Report& report)
                                       : QStringLiteral("up to %1 round trip(s)").arg(trips),
                       behind == &near ? std::nullopt : std::optional<double>(roundTripSeconds + frameSeconds),
                       trips <= 1);
+    }
+}
+
+}
+
+namespace bench {
+
+namespace {
+
+// The protocol version a session with the TLS server speaks, on a bare
+// client connection that insists on TLS as the program's "requerido" does.
+QString tlsVersionOf(const Environment& env)
+{
+    MysqlHandle handle(mysql_init(nullptr));
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const my_bool enforce = 1;
+    mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(handle.get(), MYSQL_OPT_SSL_ENFORCE, &enforce);
+    if (!mysql_real_connect(handle.get(), env.host.toUtf8().constData(), env.user.toUtf8().constData(),
+                            env.password.toUtf8().constData(), env.emptyDatabase.toUtf8().constData(),
+                            unsigned(env.tlsPort), nullptr, 0))
+        fail(QStringLiteral("TLS server: %1").arg(QString::fromUtf8(mysql_error(handle.get()))));
+    const char* cipher = mysql_get_ssl_cipher(handle.get());
+    return QStringLiteral("%1, %2").arg(QString::fromUtf8(rawScalar(handle.get(), "SELECT VARIABLE_VALUE FROM "
+                                                                                   "information_schema.SESSION_STATUS "
+                                                                                   "WHERE VARIABLE_NAME = 'Ssl_version'")),
+                                        QString::fromUtf8(cipher ? cipher : "no cipher"));
+}
+
+}
+
+void measureDistantTls(const Environment& env, int reps, Report& report)
+{
+    if (env.startupProgram.isEmpty() || env.tlsPort == 0)
+        fail(QStringLiteral("item 43 needs DOSSAVA_BENCH_STARTUP and DOSSAVA_BENCH_TLS_PORT (bench/run sets them)"));
+    const QString version = tlsVersionOf(env);
+    say(QStringLiteral("TLS server: %1").arg(version));
+    // Without the certificate checked, as "requerido" asks: the handshake is
+    // the same, and the bench's certificate names no host it reaches.
+    const QByteArray tls = "TLS=requerido\n";
+    DelayRelay nearPlain(quint16(env.port), milliseconds(0));
+    DelayRelay distantPlain(quint16(env.port), distantOneWay);
+    DelayRelay nearTls(quint16(env.tlsPort), milliseconds(0));
+    DelayRelay distantTls(quint16(env.tlsPort), distantOneWay);
+    struct Size {
+        QString name;
+        Contender nearPlain, distantPlain, nearTls, distantTls;
+        std::vector<int> plainTrips, tlsTrips;
+    };
+    // The same tables on both servers: an empty one, and 2,000 entries of metadata.
+    std::vector<Size> measured(2);
+    const QStringList databases{env.emptyDatabase, env.tlsDatabase};
+    std::vector<Contender*> contenders;
+    for (size_t i = 0; i < measured.size(); ++i) {
+        Size& size = measured[i];
+        const QString& database = databases[qsizetype(i)];
+        size.name = i == 0 ? QStringLiteral("empty") : QStringLiteral("2,000 entries");
+        size.nearPlain = programLaunch(env, QStringLiteral("no TLS, %1, 0 ms").arg(size.name), database, nearPlain.port());
+        size.distantPlain = counted(programLaunch(env, QStringLiteral("no TLS, %1, 25 ms each way").arg(size.name),
+                                                  database, distantPlain.port()),
+                                    distantPlain, size.plainTrips);
+        size.nearTls = programLaunchWith(env, QStringLiteral("TLS 1.3, %1, 0 ms").arg(size.name), database,
+                                         nearTls.port(), tls);
+        size.distantTls = counted(programLaunchWith(env, QStringLiteral("TLS 1.3, %1, 25 ms each way").arg(size.name),
+                                                    database, distantTls.port(), tls),
+                                  distantTls, size.tlsTrips);
+        contenders.insert(contenders.end(), {&size.nearPlain, &size.distantPlain, &size.nearTls, &size.distantTls});
+    }
+    alternate(contenders, reps, QStringLiteral("window shown with TLS over a distant link"), true);
+
+    const QString label = itemLabel(43, QStringLiteral("Window shown with TLS at a 50 ms round trip (offscreen; %1)").arg(version));
+    const double tlsGoal = (launchRoundTrips + 1) * (roundTripSeconds + relayOwnSeconds);
+    for (Size& size : measured) {
+        report.time(label, size.nearPlain, nullptr, std::nullopt);
+        report.time(label, size.nearTls, &size.nearPlain, std::nullopt);
+        report.within(label, size.distantPlain.name + QStringLiteral(" − no TLS, 0 ms"),
+                      medianDifference(size.distantPlain, size.nearPlain),
+                      QStringLiteral("up to %1 round trips").arg(most(size.plainTrips)),
+                      launchRoundTrips * (roundTripSeconds + relayOwnSeconds));
+        report.within(label, size.distantTls.name + QStringLiteral(" − TLS 1.3, 0 ms"),
+                      medianDifference(size.distantTls, size.nearTls),
+                      QStringLiteral("up to %1 round trips, login and farewell included").arg(most(size.tlsTrips)),
+                      tlsGoal);
+        report.within(label, size.distantTls.name + QStringLiteral(" − no TLS, 0 ms"),
+                      medianDifference(size.distantTls, size.nearPlain),
+                      QStringLiteral("the handshake's own work included"), tlsGoal);
     }
 }
 

@@ -2,7 +2,8 @@
 // 1,000,000 entries and env.midDatabase 100,000. The launch against an empty
 // table and against Qt's own form stack, the moves across a window edge, the
 // refresh and the find, each against the bare client work it cannot avoid;
-// and item 41, the list exported (bench/MeasureExportList.cpp).
+// item 41, the list exported (bench/MeasureExportList.cpp); and item 42,
+// Compresión on a slow link (bench/MeasureCompression.cpp).
 #include "bench/AbsentText.h"
 #include "bench/EngineSteps.h"
 #include "bench/KeysetReads.h"
@@ -233,6 +234,8 @@ int runScale(const Options& options)
                              {QStringLiteral("100,000"), QStringLiteral("1,000,000")}, options.reps, report);
     if (options.wants(41))
         measureExportList(env, open.connection, table, raw.get(), options.reps, report);
+    if (options.wants(42))
+        measureCompression(env, options.reps, report);
     report.print();
     return report.exitStatus();
 }

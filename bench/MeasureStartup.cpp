@@ -59,8 +59,15 @@ Contender difference(const QString& name, const Contender& measured, const Conte
 
 Contender programLaunch(const Environment& env, const QString& name, const QString& database, int port)
 {
+    return programLaunchWith(env, name, database, port, {});
+}
+
+Contender programLaunchWith(const Environment& env, const QString& name, const QString& database, int port,
+                            const QByteArray& extraKeys)
+{
     port = port ? port : env.port;
-    return shownWindow(env, name, {env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, port)},
+    return shownWindow(env, name,
+                       {env.startupProgram, QStringLiteral("--settings"), writeSettingsFile(env, database, port, {}, extraKeys)},
                        database, port);
 }
 

@@ -62,6 +62,9 @@ int probeDownload(const Environment& env, const Options& options, bool bare);
 // through `port` when a relay stands there (0: the server's own).
 void measureStartup(Run& run);
 Contender programLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
+// The same with `extraKeys` in its settings file (writeSettingsFile).
+Contender programLaunchWith(const Environment& env, const QString& name, const QString& database, int port,
+                            const QByteArray& extraKeys);
 Contender qtFormLaunch(const Environment& env, const QString& name, const QString& database, int port = 0);
 // What a window probe runs with: the offscreen platform and a private runtime folder.
 std::vector<std::pair<QByteArray, QByteArray>> windowProbeEnvironment(const Environment& env);
@@ -86,6 +89,17 @@ int probeScaleRefresh(const Environment& env);
 void measureDistantLaunch(const Environment& env, int item, const QStringList& databases, const QStringList& sizes,
                           int reps, Report& report);
 void measureDistantCommands(const Environment& env, int reps, Report& report);
+// 43: the window shown with TLS 1.3 behind the same relays, on the server
+// that gives TLS (env.tlsPort).
+void measureDistantTls(const Environment& env, int reps, Report& report);
+// 44: a statement's first run in one round trip (mariadb_stmt_execute_direct)
+// against a prepare and an execute, and the runs after it, at 0 ms and behind
+// the distant relay.
+void measureExecuteDirect(const Environment& env, int reps, Report& report);
+
+// 42: Compresión on a 2 MB/s link, the window shown at 100,000 entries
+// (env.midDatabase) and a 10 MiB text attachment stored and downloaded there.
+void measureCompression(const Environment& env, int reps, Report& report);
 
 // 9: in a table of its own beside the catalogue, dropped again after.
 void measureEditPost(Run& run);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <chrono>
 #include <cerrno>
@@ -62,6 +63,8 @@ Environment environment()
     env.historyOnDatabase = variable("DOSSAVA_BENCH_HISTORY_ON_DB");
     env.historyOffDatabase = variable("DOSSAVA_BENCH_HISTORY_OFF_DB");
     env.smallHistoryDatabase = variable("DOSSAVA_BENCH_SMALL_HISTORY_DB");
+    env.tlsPort = variable("DOSSAVA_BENCH_TLS_PORT", QStringLiteral("0")).toInt();
+    env.tlsDatabase = variable("DOSSAVA_BENCH_TLS_DB");
     if (env.port == 0 || env.user.isEmpty())
         fail(QStringLiteral("DOSSAVA_BENCH_PORT and DOSSAVA_BENCH_USER must be set (bench/run sets them)"));
     return env;
@@ -78,14 +81,17 @@ ConnectionSettings settingsFor(const Environment& env, const QString& database)
     return settings;
 }
 
-QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers)
+QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers,
+                          const QByteArray& extraKeys)
 {
+    const QString variant = extraKeys.isEmpty() ? QString() : QStringLiteral("-%1").arg(qHash(extraKeys), 0, 16);
     const QString path = QDir(env.workDir).filePath(database + (servers.isEmpty() ? QString() : QStringLiteral("-failover")) +
-                                                    QStringLiteral("-") + QString::number(port) + QStringLiteral(".INI"));
+                                                    variant + QStringLiteral("-") + QString::number(port) +
+                                                    QStringLiteral(".INI"));
     QFile file(path);
     const QByteArray text = "[BD]\nServidor=" + servers.toUtf8() + env.host.toUtf8() + "\nPuerto=" + QByteArray::number(port) +
                             "\nCatálogo=" + database.toUtf8() + "\nUsuario=" + env.user.toUtf8() +
-                            "\nContraseña=" + env.password.toUtf8() + "\n";
+                            "\nContraseña=" + env.password.toUtf8() + "\n" + extraKeys;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         fail(QStringLiteral("cannot write %1").arg(path));
     return path;

@@ -36,14 +36,21 @@ struct Environment {
     QString historyOnDatabase;
     QString historyOffDatabase;
     QString smallHistoryDatabase;
+    // A second server that gives TLS (its own certificate), with an empty
+    // `documentos` in emptyDatabase and 2,000 entries of metadata in
+    // tlsDatabase; port 0 when bench/run started none.
+    int tlsPort = 0;
+    QString tlsDatabase;
 };
 
 Environment environment();
 ConnectionSettings settingsFor(const Environment& env, const QString& database);
 // The window's settings file in the work folder, for `database` at `port` on
 // the bench's host (a relay may stand in front of the server), with `servers`
-// listed before that host. Gives its path.
-QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers = {});
+// listed before that host, and `extraKeys` ("Compresión=sí\n") after the
+// others. Gives its path.
+QString writeSettingsFile(const Environment& env, const QString& database, int port, const QString& servers = {},
+                          const QByteArray& extraKeys = {});
 
 // A raw client connection configured like DbConnection's, for the references.
 MysqlHandle connectRaw(const Environment& env, const QString& database);

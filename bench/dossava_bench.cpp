@@ -65,8 +65,9 @@ int printGroups(const Options& options)
     const auto any = [&options](const std::set<int>& items) {
         return std::any_of(items.begin(), items.end(), [&options](int item) { return options.wants(item); });
     };
-    std::printf("%s %s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "",
-                any(textItems()) ? "text" : "");
+    // The TLS item needs a second server, one that gives TLS.
+    std::printf("%s %s %s %s\n", any(runItems()) ? "run" : "", any(scaleItems()) ? "scale" : "",
+                any(textItems()) ? "text" : "", options.wants(43) ? "tls" : "");
     return 0;
 }
 
@@ -138,6 +139,10 @@ int runAll(const Options& options)
                              report);
     if (wants(31))
         measureDistantCommands(env, options.reps, report);
+    if (wants(43))
+        measureDistantTls(env, options.reps, report);
+    if (wants(44))
+        measureExecuteDirect(env, std::max(options.reps, 30), report);
 
     report.print();
     return report.exitStatus();

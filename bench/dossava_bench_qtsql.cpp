@@ -65,5 +65,7 @@ int main(int argc, char* argv[])
     const bool exposed = shownAt >= 0;
     std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=0\n", shownAt, int(exposed), model.rowCount());
     std::fflush(stdout);
-    return exposed && mapper.currentIndex() == 0 ? 0 : 1;
+    // An empty table shows an empty form, at no row.
+    const bool atFirstRow = model.rowCount() == 0 ? mapper.currentIndex() == -1 : mapper.currentIndex() == 0;
+    return exposed && atFirstRow ? 0 : 1;
 }
