@@ -169,6 +169,9 @@ void measureCompression(const Environment& env, int reps, Report& report)
     if (env.startupProgram.isEmpty() || env.midDatabase.isEmpty())
         fail(QStringLiteral("item 42 needs DOSSAVA_BENCH_STARTUP and DOSSAVA_BENCH_MID_DB (bench/run sets them)"));
     PacingRelay relay(quint16(env.port), linkRate);
+    // The window's first rows are a few dozen KiB: with the relay's usual
+    // burst they would pass unpaced, and what compression saves would not show.
+    relay.setBurst(16 * 1024);
     measureCompressedLaunch(env, relay, reps, report);
     NewDocument text = newDocument(0);
     text.content = officeText(attachmentBytes);

@@ -47,12 +47,12 @@ struct Pace {
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     double credit = 0;
 
-    qint64 allowance(qint64 rate)
+    qint64 allowance(qint64 rate, qint64 burst)
     {
         if (rate <= 0)
             return sliceBytes * 16;
         const auto now = std::chrono::steady_clock::now();
-        credit = std::min(double(sliceBytes * 4),
+        credit = std::min(double(std::max(burst, sliceBytes)),
                           credit + std::chrono::duration<double>(now - last).count() * double(rate));
         last = now;
         return std::min(sliceBytes, qint64(credit));
@@ -61,9 +61,9 @@ struct Pace {
 
 // Moves what `from` has, within the allowance, to `to`: the bytes moved, or
 // -1 at the end of the connection.
-qint64 pass(int from, int to, Pace& pace, qint64 rate)
+qint64 pass(int from, int to, Pace& pace, qint64 rate, qint64 burst)
 {
-    const qint64 allowed = pace.allowance(rate);
+    const qint64 allowed = pace.allowance(rate, burst);
     if (allowed <= 0)
         return 0;
     static thread_local char buffer[sliceBytes * 16];
@@ -84,7 +84,8 @@ qint64 pass(int from, int to, Pace& pace, qint64 rate)
 
 }
 
-PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond) : serverPort_(serverPort), rate_(bytesPerSecond)
+PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond)
+    : serverPort_(serverPort), rate_(bytesPerSecond), burst_(sliceBytes * 4)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     // Accepted connections take the listener's buffer size.
@@ -130,14 +131,22 @@ void PacingRelay::relay(int client)
     behaveLikeANetwork(server);
     const sockaddr_in address = loopback(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // What the pace lets through goes on at once, as a link sends what it
+    // carries: held back for an acknowledgement (Nagle), the last small
+    // piece of a short answer waited for the peer's delayed one, tens of
+    // milliseconds that no slow link adds.
+    const int on = 1;
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     Pace toServer;
     Pace toClient;
     while (open && !stopping_.load() && !cut_.load()) {
         pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         const bool readable = ::poll(ends, 2, pollMs) > 0;
         const qint64 rate = rate_.load();
-        const qint64 up = pass(client, server, toServer, rate);
-        const qint64 down = up < 0 ? -1 : pass(server, client, toClient, rate);
+        const qint64 burst = burst_.load();
+        const qint64 up = pass(client, server, toServer, rate, burst);
+        const qint64 down = up < 0 ? -1 : pass(server, client, toClient, rate, burst);
         open = up >= 0 && down >= 0;
         toServer_ += std::max<qint64>(up, 0);
         toClient_ += std::max<qint64>(down, 0);

@@ -26,6 +26,12 @@ public:
 
     quint16 port() const { return port_; }
     void setRate(qint64 bytesPerSecond) { rate_.store(bytesPerSecond); }
+    // The most an idle direction saves up and then passes on at once (by
+    // default 64 KiB, enough that a client's first bytes do not queue behind
+    // the pace). A small burst makes a short answer take its time at the
+    // rate too, as on a real slow link; below one slice (16 KiB) the relay's
+    // own waits would slow the rate itself.
+    void setBurst(qint64 bytes) { burst_.store(bytes); }
     void cutAll() { cut_.store(true); }
     void refuseNew() { refusing_.store(true); }
     // The bytes passed on so far, over every connection, each way.
@@ -40,6 +46,7 @@ private:
     quint16 port_ = 0;
     int listener_ = -1;
     std::atomic<qint64> rate_;
+    std::atomic<qint64> burst_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> cut_{false};
     std::atomic<bool> refusing_{false};
