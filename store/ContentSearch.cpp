@@ -1,6 +1,6 @@
 #include "store/ContentSearch.h"
 
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 #include "store/TextTable.h"
 
 #include <QHash>
