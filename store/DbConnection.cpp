@@ -263,8 +263,7 @@ void DbConnection::execute(const QByteArray& sql)
 
 MysqlResultHandle DbConnection::selectAll(const QByteArray& sql)
 {
-    execute(sql);
-    MysqlResultHandle result(mysql_store_result(handle_.get()));
+    MysqlResultHandle result = runForResult(handle(), sql);
     if (!result)
         throw StoreErrors::sqlError(handle_.get());
     return result;

@@ -22,11 +22,7 @@ namespace {
 // its next statement.
 class Batch {
 public:
-    Batch(MYSQL* mysql, const QByteArray& sql) : mysql_(mysql)
-    {
-        runStatement(mysql, sql);
-        result_.reset(mysql_store_result(mysql));
-    }
+    Batch(MYSQL* mysql, const QByteArray& sql) : mysql_(mysql), result_(runForResult(mysql, sql)) {}
     ~Batch()
     {
         result_.reset();
@@ -193,4 +189,10 @@ void runStatement(MYSQL* mysql, const QByteArray& sql)
 {
     if (mysql_real_query(mysql, sql.constData(), sql.size()))
         throw StoreErrors::sqlError(mysql);
+}
+
+MysqlResultHandle runForResult(MYSQL* mysql, const QByteArray& sql)
+{
+    runStatement(mysql, sql);
+    return MysqlResultHandle(mysql_store_result(mysql));
 }
