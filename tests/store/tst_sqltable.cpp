@@ -165,6 +165,18 @@ void addRows(const std::vector<Builder>& builders)
                 QTest::addRow("%s, %s", shape, builder.name) << QString::fromLatin1(shape) << builder.build;
 }
 
+// The statement `build` makes on a table of that shape, for a row read and
+// the same row changed: every value read differs, and the file is a new one.
+SqlStatement built(const QString& shape, const Build& build)
+{
+    DbConnection unopened;
+    const std::vector<ColumnInfo> columns = columnsOf(shape);
+    const SqlTable table(unopened, QStringLiteral("tabla"), columns);
+    Record changed = rowOf(columns, "2");
+    changed.back() = CellValue::of("bytes");
+    return build(table, rowOf(columns, "1"), changed);
+}
+
 }
 
 Q_DECLARE_METATYPE(Build)
@@ -181,13 +193,7 @@ void tst_SqlTable::everyPlaceholderHasItsValue()
 {
     QFETCH(QString, shape);
     QFETCH(Build, build);
-    DbConnection unopened;
-    const std::vector<ColumnInfo> columns = columnsOf(shape);
-    const SqlTable table(unopened, QStringLiteral("tabla"), columns);
-    // A changed row: every value read differs, and the file is a new one.
-    Record changed = rowOf(columns, "2");
-    changed.back() = CellValue::of("bytes");
-    const SqlStatement statement = build(table, rowOf(columns, "1"), changed);
+    const SqlStatement statement = built(shape, build);
     QCOMPARE(statement.text.count('?'), qsizetype(statement.values.size()));
 }
 
@@ -204,10 +210,7 @@ void tst_SqlTable::readsNeverNameAValueLeftOnTheServer()
     // read every stored value.
     QFETCH(QString, shape);
     QFETCH(Build, build);
-    DbConnection unopened;
-    const std::vector<ColumnInfo> columns = columnsOf(shape);
-    const SqlTable table(unopened, QStringLiteral("tabla"), columns);
-    const SqlStatement statement = build(table, rowOf(columns, "1"), rowOf(columns, "2"));
+    const SqlStatement statement = built(shape, build);
     QVERIFY2(!statement.text.contains("`fichero`"), statement.text.constData());
 }
 
