@@ -56,9 +56,10 @@ private:
     std::vector<size_t> keyColumns_;
 };
 
-// One table as this program talks to it in SQL: every statement the program
-// sends about the table's rows is built here, and runs through query() or
-// write(), which bind its values. On the program's connection a statement
+// One table as this program talks to it in SQL: the statements the record
+// engine, the list and the batches send about the table's rows are built
+// here, and run through query() or write(), which bind their values; callers
+// add only conditions of their own (a selection, a text search). On the program's connection a statement
 // stays prepared (DbConnection's statement cache) until the connection is
 // replaced; on a worker's connection, which lives for one batch, it is
 // prepared for the one run.
@@ -75,9 +76,12 @@ public:
     // The program's connection; raises the closed-dataset error on a worker's table.
     DbConnection& connection() const;
 
-    // Runs a read; `check` as DbConnection::read() takes it.
+    // Runs a read: once more on a new connection when the program's
+    // connection broke before any answer. `check` sees the statement's
+    // result before its rows are read, as DbConnection::read() runs it.
     std::vector<Record> query(const SqlStatement& statement, const DbConnection::ResultCheck& check = {}) const;
-    // Runs a change on the program's connection.
+    // Runs a change on the program's connection, once, whatever becomes of
+    // the connection.
     WriteOutcome write(const SqlStatement& statement) const;
 
     // ---- reads ---------------------------------------------------------------
