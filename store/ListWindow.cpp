@@ -1,8 +1,7 @@
 #include "store/ListWindow.h"
 
 #include "store/PreparedStatement.h"
-#include "store/ServerFind.h"
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,7 +68,7 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) co
     }
     if (filterText_.isEmpty())
         return condition;
-    QByteArray filter = containsCondition(filterColumns_, filterText_, parameters);
+    QByteArray filter = SqlTable::containsCondition(filterColumns_, filterText_, parameters);
     if (contentFilter_)
         filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
     return condition.isEmpty() ? filter : condition + " AND " + filter;
@@ -106,16 +105,14 @@ QString ListWindow::snippetOf(const Record& row) const
 
 KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
 {
-    // InnoDB's own estimate, kept with the table's statistics, reads no row;
-    // a small table is counted on the server, in the same statement.
-    std::vector<SqlParameter> parameters{{CellValue::of(tableName_.toUtf8()), false}};
-    const QByteArray estimate = "(SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                "AND TABLE_NAME = ?)";
-    parameters.push_back({CellValue::of(tableName_.toUtf8()), false});
-    const QByteArray condition = filterCondition(parameters);
-    const QByteArray counted = "IF(" + estimate + " < " + QByteArray::number(countedBelow) +
-                               ", (SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
-                               (condition.isEmpty() ? QByteArray() : " WHERE " + condition) + "), NULL)";
+    // The server's estimate reads no row; a small table is counted on the
+    // server, in the same statement.
+    const SqlTable table(connection_, tableName_, columns_);
+    std::vector<SqlParameter> parameters;
+    const QByteArray estimate = table.estimatedRowCount(parameters);
+    SqlStatement condition;
+    condition.text = filterCondition(condition.values);
+    const QByteArray counted = table.countWhileFewer(countedBelow, condition, parameters);
     return reader().ends(windowSize_, {estimate, counted}, parameters, around);
 }
 

@@ -2,9 +2,9 @@
 
 #include "common/UserCancelled.h"
 
-#include "store/RowMatch.h"
 #include "store/RowWriter.h"
 #include "store/ServerFind.h"
+#include "store/SqlTable.h"
 #include "store/StoreErrors.h"
 #include "store/StoredValue.h"
 

@@ -1,7 +1,7 @@
 #include "ui/DocumentListCommand.h"
 
 #include "store/DocumentTable.h"
-#include "store/KeyOrder.h"
+#include "store/SqlTable.h"
 #include "store/ListWindow.h"
 #include "ui/ContentSearchOption.h"
 #include "ui/DocumentListBox.h"
