@@ -1,33 +1,19 @@
 #include "store/KeyedRowWindow.h"
 
+#include "store/KeyOrder.h"
+
 #include <algorithm>
-
-KeyedRowWindow::KeyedRowWindow(const std::vector<ColumnInfo>& columns)
-{
-    setColumns(columns);
-}
-
-void KeyedRowWindow::setColumns(const std::vector<ColumnInfo>& columns)
-{
-    keyColumns_.clear();
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].isPrimaryKey)
-            keyColumns_.push_back(i);
-}
 
 Record KeyedRowWindow::keyOf(const Record& row) const
 {
-    Record key;
-    key.reserve(keyColumns_.size());
-    for (size_t column : keyColumns_)
-        key.push_back(row[column]);
-    return key;
+    return KeyOrder(columns_).keyOf(row);
 }
 
 int KeyedRowWindow::rowWithKey(const Record& key) const
 {
+    const KeyOrder order(columns_);
     for (size_t row = 0; row < rows_.size(); ++row)
-        if (keyOf(rows_[row]) == key)
+        if (order.keyOf(rows_[row]) == key)
             return int(row);
     return -1;
 }
@@ -40,27 +26,20 @@ void KeyedRowWindow::replace(std::vector<Record> rows)
     highKey_ = firstReadKey(true);
 }
 
-KeyedRowWindow::Joined KeyedRowWindow::append(std::vector<Record> rows)
+KeyedRowWindow::Joined KeyedRowWindow::join(std::vector<Record> rows, bool atBack)
 {
     if (rows.empty())
         return {};
-    if (lowKey_.empty())
-        lowKey_ = keyOf(rows.front());
-    highKey_ = keyOf(rows.back());
+    // The next reads at this end go on from the rows' outer key; the other
+    // end's key is set only by a first read into no rows.
+    Record& nearKey = atBack ? highKey_ : lowKey_;
+    Record& farKey = atBack ? lowKey_ : highKey_;
+    if (farKey.empty())
+        farKey = keyOf(atBack ? rows.front() : rows.back());
+    nearKey = keyOf(atBack ? rows.back() : rows.front());
     const int read = dropPlaced(rows);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    return {read, int(rows.size())};
-}
-
-KeyedRowWindow::Joined KeyedRowWindow::prepend(std::vector<Record> rows)
-{
-    if (rows.empty())
-        return {};
-    if (highKey_.empty())
-        highKey_ = keyOf(rows.back());
-    lowKey_ = keyOf(rows.front());
-    const int read = dropPlaced(rows);
-    rows_.insert(rows_.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows_.insert(atBack ? rows_.end() : rows_.begin(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
     return {read, int(rows.size())};
 }
 

@@ -15,8 +15,8 @@
 class KeyedRowWindow {
 public:
     // `columns`: those of the rows held; their primary key is the rows' key.
-    explicit KeyedRowWindow(const std::vector<ColumnInfo>& columns = {});
-    void setColumns(const std::vector<ColumnInfo>& columns);
+    explicit KeyedRowWindow(std::vector<ColumnInfo> columns = {}) : columns_(std::move(columns)) {}
+    void setColumns(std::vector<ColumnInfo> columns) { columns_ = std::move(columns); }
 
     const std::vector<Record>& rows() const { return rows_; }
     int size() const { return int(rows_.size()); }
@@ -39,8 +39,8 @@ public:
     };
     // Rows read in key order after the high key (before the low key) join
     // the window at that end; a row placed there already is not shown twice.
-    Joined append(std::vector<Record> rows);
-    Joined prepend(std::vector<Record> rows);
+    Joined append(std::vector<Record> rows) { return join(std::move(rows), true); }
+    Joined prepend(std::vector<Record> rows) { return join(std::move(rows), false); }
     // append() of the rows `source` has after the high key; prepend() of
     // those before the low key.
     Joined readAfter(RowSource& source, int rows) { return append(source.after(highKey_, rows)); }
@@ -58,6 +58,7 @@ public:
     void erase(int row);
 
 private:
+    Joined join(std::vector<Record> rows, bool atBack);
     // The key of the first (last) row read, not placed; empty for none.
     Record firstReadKey(bool fromBack) const;
     bool isPlaced(const Record& key) const;
@@ -65,7 +66,7 @@ private:
     int dropPlaced(std::vector<Record>& rows) const;
     void forgetPlaced(size_t from, size_t to);
 
-    std::vector<size_t> keyColumns_;
+    std::vector<ColumnInfo> columns_;
     std::vector<Record> rows_;
     Record lowKey_;
     Record highKey_;
