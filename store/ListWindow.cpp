@@ -186,7 +186,7 @@ void ListWindow::estimateCount(const std::vector<Record>& head, const Record& fa
 
 void ListWindow::reread()
 {
-    const Record low = window_.empty() ? Record() : keyOf(window_.at(0));
+    const Record low = window_.lowKey();
     const int base = numbers_.base;
     const int held = std::max(heldCount(), windowSize_);
     const bool wasAtStart = atStart_;
