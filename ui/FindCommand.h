@@ -25,7 +25,6 @@ public:
     void find(bool forward);
 
 private:
-    void addShortcuts(QWidget* target);
     void search(bool forward);
 
     RecordTable& table_;
