@@ -57,6 +57,7 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, std::unique_ptr<Do
     resize(clientSize);
     createControls();
     createActions();
+    createHistoryCommands();
     setTabOrder();
     tTabla().setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
     tTabla().setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
@@ -263,11 +264,16 @@ void TformMenuPrincipal::createActions()
     // After the list's own commands in its menu.
     list->addAction(deletedDocumentsAction_);
 
+    connect(documentList_->selection(), &KeySelectionModel::keysChanged, this, &TformMenuPrincipal::updateActions);
+    updateActions();
+}
+
+void TformMenuPrincipal::createHistoryCommands()
+{
+    // Each opens its box only while its action is on.
     history_ = new HistoryCommand(this, dbConexion(), tTabla(), guard_, attachmentCommands_, historyAction_);
     deletedDocuments_ = new DeletedDocumentsCommand(this, dbConexion(), tTabla(), guard_, dialogs_,
                                                     deletedDocumentsAction_);
-    connect(documentList_->selection(), &KeySelectionModel::keysChanged, this, &TformMenuPrincipal::updateActions);
-    updateActions();
 }
 
 void TformMenuPrincipal::updateActions()

@@ -120,6 +120,7 @@ private:
     QAction* addButtonCommand(const Command& command, QPushButton* button);
     // Enables each command as the catalogue and the list's selection allow.
     void updateActions();
+    void createHistoryCommands();
     void setTabOrder();
     QPushButton* addButton(const QString& text, const QRect& geometry);
     QLabel* addLabel(const QString& text, const QRect& designGeometry, QWidget* buddy);

@@ -51,6 +51,7 @@ private slots:
     void startUpRefusesSettingsThatAreNotAFile_data();
     void startUpRefusesSettingsThatAreNotAFile();
     void verifiedConnectionFromSettings();
+    void badProgramSettingShownOnceCatalogueIsOpen();
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
@@ -249,6 +250,22 @@ void tst_MainWindow::verifiedConnectionFromSettings()
     QCOMPARE(dialogs.shown.size(), size_t(0));
     QVERIFY(window.tTabla().isOpen());
     QVERIFY(mysql_get_ssl_cipher(window.dbConexion().handle()));
+}
+
+void tst_MainWindow::badProgramSettingShownOnceCatalogueIsOpen()
+{
+    // The settings besides the connection's come after the table: a bad one
+    // is told, and the catalogue is open and shown all the same.
+    TestDatabase database;
+    database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('documento 1')");
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(
+        dialogs, sessionFromFile(writeSettingsFile(folder, settingsFor(database.settings()) + "[Contenido]\nOCR=1\n")));
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QVERIFY(dialogs.shown[0].text.startsWith(QStringLiteral("'1' no es un valor válido para OCR (sí o no)")));
+    QVERIFY(window.tTabla().isOpen());
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 1"));
 }
 
 void tst_MainWindow::startUpShowsFirstRecord()
