@@ -1,7 +1,8 @@
 // Velorin Dossava: a catalogue of documents kept in a MySQL or MariaDB table.
 #include "config/ConnectionSettingsFile.h"
-#include "config/ContentSettingsFile.h"
 #include "config/LeerValorIni.h"
+#include "config/ProgramSettingsFile.h"
+#include "config/SettingsSource.h"
 #include "index/CommandLineIndexing.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/QtModalDialogs.h"
@@ -32,8 +33,8 @@ int index(int argc, char* argv[])
     try {
         ConnectionSettings settings;
         readConnectionSettings(settingsFile, settings);
-        const bool ocr = readOcrSetting(settingsFile);
-        return runCommandLineIndexing(settings, ExtractorRun::besideApplication(ocr), out, errors);
+        const ProgramSettings program = readProgramSettings(settingsFile);
+        return runCommandLineIndexing(settings, ExtractorRun::besideApplication(program.ocr), out, errors);
     } catch (const DossavaError& error) {
         errors << error.userMessage() << Qt::endl;
         return 1;
@@ -50,7 +51,10 @@ int main(int argc, char* argv[])
     setApplicationIdentity();
 
     QtModalDialogs dialogs;
-    TformMenuPrincipal formMenuPrincipal(dialogs, settingsFilePath(QCoreApplication::applicationFilePath()));
+    // The window reads the settings and opens the catalogue as it is created.
+    const QString settingsFile = settingsFilePath(QCoreApplication::applicationFilePath());
+    TformMenuPrincipal formMenuPrincipal(dialogs,
+                                         std::make_unique<DocumentSession>(SettingsSource::fromFile(settingsFile)));
     dialogs.setParentWindow(&formMenuPrincipal);
     formMenuPrincipal.showCentred();
     // 0 once the window has closed; a failure of the event loop itself is

@@ -125,11 +125,11 @@ void BatchProbe::cancelDownloads()
                           "REPEAT(MD5(seq), " + QByteArray::number(fileBytes / 32) + ") FROM seq_1_to_" +
                               QByteArray::number(batchFiles));
     refreshWindow();
-    window_.documentList->openList();
-    QTableView* list = window_.documentList->box()->table;
+    window_.documentList()->openList();
+    QTableView* list = window_.documentList()->box()->table;
     list->setFocus();
     list->selectAll();
-    expect(!window_.documentList->selection()->selectsNothing(), QStringLiteral("Ctrl+A selected nothing"));
+    expect(!window_.documentList()->selection()->selectsNothing(), QStringLiteral("Ctrl+A selected nothing"));
     const QString target = folder_.filePath(QStringLiteral("destino"));
     std::vector<double> latencies;
     std::vector<double> done;
@@ -139,7 +139,7 @@ void BatchProbe::cancelDownloads()
         QDir().mkpath(target);
         dialogs_.folders << target;
         latencies.push_back(cancelAt(downloadBatchBox, double(k) / options_.downloadBatchCancels, false,
-                                     [this] { window_.batchCommands->downloadFilesAction->trigger(); }));
+                                     [this] { window_.batchCommands()->downloadFilesAction->trigger(); }));
         intact += onlyWholeFiles(target);
         done.push_back(double(QDir(target).entryList(QDir::Files | QDir::Hidden).size()));
     }
@@ -167,7 +167,7 @@ void BatchProbe::cancelAdds()
     for (int k = 0; k < options_.addBatchCancels; ++k) {
         dialogs_.documentsToAdd.push_back({files, false});
         latencies.push_back(cancelAt(addBatchBox, double(k) / options_.addBatchCancels, true,
-                                     [this] { window_.batchCommands->addDocumentsAction->trigger(); }));
+                                     [this] { window_.batchCommands()->addDocumentsAction->trigger(); }));
         // Every entry it added holds its whole file; the one under way none.
         const QByteArray whole = rawScalar(
             observer_, "SELECT COUNT(*) = COALESCE(SUM(LENGTH(ficherocontenido) = " + QByteArray::number(fileBytes) +

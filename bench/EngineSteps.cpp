@@ -11,11 +11,8 @@ int windowRows(const DocumentTable& table)
 
 bool findNext(DocumentTable& table, const QString& text)
 {
-    // The columns the window's Find searches, in its order.
-    const std::vector<int> searched = {table.tTablaficherodescripcion.columnIndex(),
-                                       table.tTablaobservacion.columnIndex(),
-                                       table.tTablaficherorutafisica.columnIndex()};
-    return table.find(text, searched, TextSearch::Direction::Forward);
+    // The columns the window's Find searches.
+    return table.find(text, table.searchedColumns(), TextSearch::Direction::Forward);
 }
 
 quint64 currentCodigo(DocumentTable& table)

@@ -42,12 +42,12 @@ std::vector<double> openings(QAction& command, QDialog& box, KeyWindowView& view
 
 int runHistoryProbe(TformMenuPrincipal& window, int reps)
 {
-    QAction& history = *window.history->action();
-    QAction& deleted = *window.deletedDocuments->action();
+    QAction& history = *window.history()->action();
+    QAction& deleted = *window.deletedDocuments()->action();
     if (!history.isEnabled() || !deleted.isEnabled())
         return 1;
-    HistoryBox& historyBox = *window.history->box();
-    DeletedDocumentsBox& deletedBox = *window.deletedDocuments->box();
+    HistoryBox& historyBox = *window.history()->box();
+    DeletedDocumentsBox& deletedBox = *window.deletedDocuments()->box();
     printValues("history_open", openings(history, historyBox, *historyBox.versionList, historyBox.nameBox, reps));
     printValues("deleted_open", openings(deleted, deletedBox, *deletedBox.deletedList, nullptr, reps));
     std::printf("history_rows=%d\ndeleted_rows=%d\n", historyBox.versionList->model()->rowCount(),

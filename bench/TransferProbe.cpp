@@ -101,7 +101,7 @@ void Probe::attach()
 {
     dialogs_.filesToOpen << source_;
     window_.attachButton()->click();
-    expect(window_.tTabla.tTablaficherocontenido.dataSize() == options_.bytes, QStringLiteral("attach"));
+    expect(window_.tTabla().tTablaficherocontenido.dataSize() == options_.bytes, QStringLiteral("attach"));
 }
 
 bool Probe::folderClean() const
@@ -127,7 +127,7 @@ void Probe::storeFirst()
     {
         const BoxPaints paints(storeBox);
         click(DbNavigator::Post);
-        expect(window_.tTabla.state() == RecordState::Browse, QStringLiteral("the first store"));
+        expect(window_.tTabla().state() == RecordState::Browse, QStringLiteral("the first store"));
         if (options_.repaints)
             printRepaints("repaint_store", paints);
     }
@@ -183,10 +183,10 @@ void Probe::cancelStores()
         expect(press.latency() >= 0, QStringLiteral("store %1 ended before Cancelar was pressed").arg(k));
         latencies.push_back(press.latency());
         // As after a failed post: still inserting, the file still attached, nothing on the server.
-        intact += window_.tTabla.state() == RecordState::Insert &&
-                  window_.tTabla.tTablaficherocontenido.dataSize() == options_.bytes && rowCount() == rowsBefore;
+        intact += window_.tTabla().state() == RecordState::Insert &&
+                  window_.tTabla().tTablaficherocontenido.dataSize() == options_.bytes && rowCount() == rowsBefore;
         // Pressed after the commit: stored, as the window says; the next one starts afresh.
-        if (window_.tTabla.state() != RecordState::Insert) {
+        if (window_.tTabla().state() != RecordState::Insert) {
             rowsBefore = rowCount();
             click(DbNavigator::Insert);
             attach();

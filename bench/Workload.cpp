@@ -79,9 +79,7 @@ void postThroughTable(DocumentTable& table, const NewDocument& document)
 void downloadAsTheWindowDoes(DocumentTable& table, const DbConnection& connection, const QString& target)
 {
     SaveDialogAnswer dialogs(target);
-    AttachmentCommands(table, connection, dialogs, &AttachmentCommands::readWithoutBox,
-                       &AttachmentCommands::downloadWithoutBox, nullptr)
-        .download();
+    AttachmentCommands(table, connection, dialogs, nullptr, nullptr).download();
 }
 
 void moveTo(DocumentTable& table, quint64 codigo)

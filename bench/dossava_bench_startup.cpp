@@ -26,12 +26,12 @@ int main(int argc, char* argv[])
     }
 
     ProbeDialogs dialogs;
-    TformMenuPrincipal window(dialogs, args[at + 1]);
+    TformMenuPrincipal window(dialogs, std::make_unique<DocumentSession>(SettingsSource::fromFile(args[at + 1])));
     window.showCentred();
     const double shownAt = shown::waitUntilShown(window);
     const bool exposed = shownAt >= 0;
 
-    std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=%d\n", shownAt, int(exposed), window.tTabla.rowCount(),
+    std::printf("shown_at=%.9f\nexposed=%d\nrows=%d\nerrors=%d\n", shownAt, int(exposed), window.tTabla().rowCount(),
                 dialogs.errors);
     // With --list R, the list of documents is timed on the shown window, R repetitions.
     const qsizetype list = args.indexOf(QStringLiteral("--list"));

@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
         rawExecute(observer.get(), "DELETE FROM documentos");
         PacingRelay relay(quint16(env.port), 0);
         ProbeDialogs dialogs;
-        TformMenuPrincipal window(dialogs, writeSettingsFile(env, env.database, relay.port()));
+        TformMenuPrincipal window(
+            dialogs, std::make_unique<DocumentSession>(SettingsSource::fromFile(writeSettingsFile(env, env.database, relay.port()))));
         window.showCentred();
         if (shown::waitUntilShown(window) < 0 || dialogs.errors)
             fail(QStringLiteral("the window did not show"));

@@ -12,8 +12,15 @@ class TessBaseAPI;
 
 // Text read from pictures by Tesseract, in Spanish and English. Loading the
 // languages takes a good second, so one reader serves a whole file.
+//
+// Tesseract and Leptonica are loaded only when OCR is asked for: linked to
+// the extractor, their libraries and static set-up cost every start about
+// 7 ms, more than reading a small PDF's text.
 class Ocr {
 public:
+    // Loads the libraries, once; false when they are not installed. The
+    // extractor calls it before its sandbox shuts it in.
+    static bool loadLibraries();
     // Nothing when Tesseract or its Spanish and English data are missing.
     static std::unique_ptr<Ocr> load();
     ~Ocr();
@@ -26,6 +33,8 @@ public:
     QString readGrey(const unsigned char* pixels, int width, int height, int stride, int dpi);
 
 private:
-    Ocr();
-    std::unique_ptr<tesseract::TessBaseAPI> api_;
+    explicit Ocr(tesseract::TessBaseAPI* api);
+    QString takeText();
+
+    tesseract::TessBaseAPI* api_;
 };

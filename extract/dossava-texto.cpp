@@ -4,6 +4,7 @@
 // (extract/Sandbox) before it reads a byte, so a file crafted against a
 // parser costs that file's text and nothing else.
 #include "common/TextExtraction.h"
+#include "extract/Ocr.h"
 #include "extract/Sandbox.h"
 #include "extract/TextExtraction.h"
 
@@ -94,6 +95,10 @@ int main(int argc, char* argv[])
         else
             finish(TextExtraction::BadArguments);
     }
+    // Before the sandbox shuts the process in: afterwards the libraries'
+    // files could no longer be mapped as code.
+    if (ocr)
+        Ocr::loadLibraries();
     const Sandbox::Report sandbox =
         Sandbox::enter({TextExtraction::addressSpaceBytes, ocr ? ocrCpuSeconds : cpuSeconds});
     if (!sandbox.seccomp)

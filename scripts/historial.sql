@@ -1,8 +1,9 @@
 -- The history of `documentos`: every insert, change and delete, whoever makes
 -- it (this program, a copy of it on Windows, a SQL console), kept by the
 -- server in `documentos_historial` by four triggers. Run it as an
--- administrator in the catalogue's database, with the mariadb client or any
--- other: each statement stands alone, no DELIMITER is needed.
+-- administrator in the catalogue's database, with the mariadb client (the
+-- change trigger is a compound statement, so the script sets its own
+-- DELIMITER, as the client reads it):
 --
 --   sudo mariadb dossava < scripts/historial.sql
 --
@@ -84,33 +85,41 @@ CREATE OR REPLACE TRIGGER documentos_historial_alta_fin AFTER INSERT ON document
 
 -- Compared as bytes: a collation would take "accion" for "Acción", or "a" for
 -- "a ", and lose the old value. MariaDB runs AFTER UPDATE triggers also for
--- rows the statement left as they were: those leave no row.
+-- rows the statement left as they were: those leave no row. The changed
+-- columns are worked out once, into a variable: as a derived row of an
+-- INSERT … SELECT they cost a temporary table per change, and the server
+-- pushed the WHERE down into it and compared every column, a 48 MiB file's
+-- bytes included, a second time.
+DELIMITER ;;
 CREATE OR REPLACE TRIGGER documentos_historial_cambio AFTER UPDATE ON documentos FOR EACH ROW
-  INSERT INTO documentos_historial (codigo, cambio, momento, usuario, autor, campos, fichero, tamano_fichero,
-                                    codigo_anterior, ficherodescripcion, ficherorutafisica, fechaalta, observacion,
-                                    ficherocontenido)
-  SELECT NEW.codigo, 'cambio', NOW(6), USER(), LEFT(@dossava_autor, 255), c.campos,
-         IF(FIND_IN_SET('ficherocontenido', c.campos),
-            IF(COALESCE(OCTET_LENGTH(OLD.ficherocontenido), 0) = 0, 'nuevo',
-               IF(COALESCE(OCTET_LENGTH(NEW.ficherocontenido), 0) = 0, 'eliminado', 'sustituido')), NULL),
-         IF(FIND_IN_SET('ficherocontenido', c.campos), OCTET_LENGTH(OLD.ficherocontenido), NULL),
-         IF(FIND_IN_SET('codigo', c.campos), OLD.codigo, NULL),
-         IF(FIND_IN_SET('ficherodescripcion', c.campos), OLD.ficherodescripcion, NULL),
-         IF(FIND_IN_SET('ficherorutafisica', c.campos), OLD.ficherorutafisica, NULL),
-         IF(FIND_IN_SET('fechaalta', c.campos), OLD.fechaalta, NULL),
-         IF(FIND_IN_SET('observacion', c.campos), OLD.observacion, NULL),
-         IF(FIND_IN_SET('ficherocontenido', c.campos), OLD.ficherocontenido, NULL)
-  FROM (SELECT CONCAT_WS(',',
-          IF(BINARY OLD.codigo <=> BINARY NEW.codigo, NULL, 'codigo'),
-          IF(BINARY OLD.ficherodescripcion <=> BINARY NEW.ficherodescripcion, NULL, 'ficherodescripcion'),
-          IF(BINARY OLD.ficherorutafisica <=> BINARY NEW.ficherorutafisica, NULL, 'ficherorutafisica'),
-          IF(OLD.fechaalta <=> NEW.fechaalta, NULL, 'fechaalta'),
-          IF(BINARY OLD.observacion <=> BINARY NEW.observacion, NULL, 'observacion'),
-          IF(BINARY OLD.ficherocontenido <=> BINARY NEW.ficherocontenido
-               OR (COALESCE(OCTET_LENGTH(OLD.ficherocontenido), 0) = 0
-                   AND COALESCE(OCTET_LENGTH(NEW.ficherocontenido), 0) = 0), NULL, 'ficherocontenido')) AS campos)
-       AS c
-  WHERE c.campos <> '';
+BEGIN
+  DECLARE cambiados VARCHAR(100) DEFAULT CONCAT_WS(',',
+    IF(BINARY OLD.codigo <=> BINARY NEW.codigo, NULL, 'codigo'),
+    IF(BINARY OLD.ficherodescripcion <=> BINARY NEW.ficherodescripcion, NULL, 'ficherodescripcion'),
+    IF(BINARY OLD.ficherorutafisica <=> BINARY NEW.ficherorutafisica, NULL, 'ficherorutafisica'),
+    IF(OLD.fechaalta <=> NEW.fechaalta, NULL, 'fechaalta'),
+    IF(BINARY OLD.observacion <=> BINARY NEW.observacion, NULL, 'observacion'),
+    IF(BINARY OLD.ficherocontenido <=> BINARY NEW.ficherocontenido
+         OR (COALESCE(OCTET_LENGTH(OLD.ficherocontenido), 0) = 0
+             AND COALESCE(OCTET_LENGTH(NEW.ficherocontenido), 0) = 0), NULL, 'ficherocontenido'));
+  IF cambiados <> '' THEN
+    INSERT INTO documentos_historial (codigo, cambio, momento, usuario, autor, campos, fichero, tamano_fichero,
+                                      codigo_anterior, ficherodescripcion, ficherorutafisica, fechaalta, observacion,
+                                      ficherocontenido)
+    VALUES (NEW.codigo, 'cambio', NOW(6), USER(), LEFT(@dossava_autor, 255), cambiados,
+            IF(FIND_IN_SET('ficherocontenido', cambiados),
+               IF(COALESCE(OCTET_LENGTH(OLD.ficherocontenido), 0) = 0, 'nuevo',
+                  IF(COALESCE(OCTET_LENGTH(NEW.ficherocontenido), 0) = 0, 'eliminado', 'sustituido')), NULL),
+            IF(FIND_IN_SET('ficherocontenido', cambiados), OCTET_LENGTH(OLD.ficherocontenido), NULL),
+            IF(FIND_IN_SET('codigo', cambiados), OLD.codigo, NULL),
+            IF(FIND_IN_SET('ficherodescripcion', cambiados), OLD.ficherodescripcion, NULL),
+            IF(FIND_IN_SET('ficherorutafisica', cambiados), OLD.ficherorutafisica, NULL),
+            IF(FIND_IN_SET('fechaalta', cambiados), OLD.fechaalta, NULL),
+            IF(FIND_IN_SET('observacion', cambiados), OLD.observacion, NULL),
+            IF(FIND_IN_SET('ficherocontenido', cambiados), OLD.ficherocontenido, NULL));
+  END IF;
+END;;
+DELIMITER ;
 
 CREATE OR REPLACE TRIGGER documentos_historial_baja AFTER DELETE ON documentos FOR EACH ROW
   INSERT INTO documentos_historial (codigo, cambio, momento, usuario, autor, tamano_fichero, ficherodescripcion,

@@ -1,6 +1,6 @@
 #include "store/ContentSearch.h"
 
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 #include "store/TextTable.h"
 
 #include <QHash>
@@ -71,12 +71,12 @@ QString characterPattern(QChar typed)
 std::optional<int> ContentSearch::indexedWordLength(DbConnection& connection)
 {
     // One round trip: the table's presence and the server's word length.
-    connection.ensureAlive();
-    PreparedStatement statement(connection.handle(),
-                                "SELECT @@innodb_ft_min_token_size FROM information_schema.TABLES "
-                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?");
-    statement.execute({{CellValue::of(TextTable::tableName.toUtf8()), false}});
-    const std::vector<Record> rows = statement.fetchAll();
+    // None of the text table's columns is read here.
+    static const std::vector<ColumnInfo> noColumns;
+    const std::vector<Record> rows = SqlTable(connection, TextTable::tableName, noColumns)
+                                         .query({"SELECT @@innodb_ft_min_token_size FROM information_schema.TABLES "
+                                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                                                 {{CellValue::of(TextTable::tableName.toUtf8()), false}}});
     if (rows.empty())
         return std::nullopt;
     return std::max(1, rows.front().front().bytes.toInt());

@@ -229,15 +229,7 @@ TableDescription DbConnection::describe(const QString& tableName)
         descriptions_.erase(found);
         return description;
     }
-    MYSQL* mysql = handle_.get();
-    runStatement(mysql, TableDescription::statements(tableName).join(";\n"));
-    MysqlResultHandle primaryKey(mysql_store_result(mysql));
-    if (!primaryKey)
-        throw StoreErrors::sqlError(mysql);
-    MysqlResultHandle columns(mysql_next_result(mysql) == 0 ? mysql_store_result(mysql) : nullptr);
-    if (!columns)
-        throw StoreErrors::sqlError(mysql);
-    return TableDescription::fromResults(tableName, primaryKey.get(), columns.get());
+    return describeTable(handle_.get(), tableName);
 }
 
 void DbConnection::forgetDescription(const QString& tableName)
@@ -271,8 +263,7 @@ void DbConnection::execute(const QByteArray& sql)
 
 MysqlResultHandle DbConnection::selectAll(const QByteArray& sql)
 {
-    execute(sql);
-    MysqlResultHandle result(mysql_store_result(handle_.get()));
+    MysqlResultHandle result = runForResult(handle(), sql);
     if (!result)
         throw StoreErrors::sqlError(handle_.get());
     return result;

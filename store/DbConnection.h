@@ -23,7 +23,8 @@
 //
 // Each statement that carries a value is prepared once per connection and
 // kept (StatementCache), so a command costs one round trip to the server;
-// a new connection prepares them anew.
+// a new connection prepares them anew. Those statements are built and run
+// by SqlTable, the one way to them.
 class DbConnection {
 public:
     DbConnection() = default;
@@ -46,18 +47,9 @@ public:
     // they are listed.
     void ensureAlive();
 
-    // Runs a statement that changes nothing and returns its rows. `check`
-    // sees the statement once the server has answered, before its rows are
-    // read; what it raises leaves the connection ready for the next
-    // statement. When the connection turns out lost before any answer came,
-    // the statement runs once more on a new connection: a read changes
-    // nothing, so running it twice is safe.
+    // The result check of a read, as SqlTable::query() passes it on.
     using ResultCheck = std::function<void(const PreparedStatement&)>;
-    std::vector<Record> read(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
-                             const ResultCheck& check = {});
-    // Runs a statement that may change rows, once: never again on its own,
-    // whatever becomes of the connection, as the server may have applied it.
-    WriteOutcome write(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
+
     // Whether an INSERT may end with RETURNING (MariaDB 10.5 and later).
     bool insertReturnsRows() const { return insertReturnsRows_; }
 
@@ -97,6 +89,22 @@ public:
     TransferObserver* transferObserver() const { return transferObserver_; }
 
 private:
+    // Statements that carry values reach the server through the table they
+    // are about, which builds them: SqlTable is the one caller of these.
+    friend class SqlTable;
+
+    // Runs a statement that changes nothing and returns its rows. `check`
+    // sees the statement once the server has answered, before its rows are
+    // read; what it raises leaves the connection ready for the next
+    // statement. When the connection turns out lost before any answer came,
+    // the statement runs once more on a new connection: a read changes
+    // nothing, so running it twice is safe.
+    std::vector<Record> read(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
+                             const ResultCheck& check = {});
+    // Runs a statement that may change rows, once: never again on its own,
+    // whatever becomes of the connection, as the server may have applied it.
+    WriteOutcome write(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
+
     void connectFrom(size_t first);
     MysqlHandle connectTo(const ServerAddress& server, const QStringList& describedTables, SessionFacts& facts) const;
     void replaceHandle(MysqlHandle handle) noexcept;

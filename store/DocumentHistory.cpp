@@ -16,12 +16,14 @@ ColumnInfo historyColumn(const char* name, ColumnKind kind, bool key = false)
     return info;
 }
 
-std::vector<ColumnInfo> versionColumns()
+const std::vector<ColumnInfo>& versionColumns()
 {
-    return {historyColumn("id", ColumnKind::LargeInt, true), historyColumn("cambio", ColumnKind::String),
-            historyColumn("momento", ColumnKind::DateTime),  historyColumn("usuario", ColumnKind::String),
-            historyColumn("autor", ColumnKind::String),      historyColumn("campos", ColumnKind::String),
-            historyColumn("fichero", ColumnKind::String),    historyColumn("origen", ColumnKind::LargeInt)};
+    static const std::vector<ColumnInfo> columns{
+        historyColumn("id", ColumnKind::LargeInt, true), historyColumn("cambio", ColumnKind::String),
+        historyColumn("momento", ColumnKind::DateTime),  historyColumn("usuario", ColumnKind::String),
+        historyColumn("autor", ColumnKind::String),      historyColumn("campos", ColumnKind::String),
+        historyColumn("fichero", ColumnKind::String),    historyColumn("origen", ColumnKind::LargeInt)};
+    return columns;
 }
 
 std::vector<ColumnInfo> deletedColumns()
@@ -66,12 +68,14 @@ std::vector<ColumnInfo> fileColumns(const char* key)
 
 const QString DocumentHistory::tableName = QStringLiteral("documentos_historial");
 
+DocumentHistory::DocumentHistory(DbConnection& connection)
+    : connection_(connection), history_(connection, tableName, versionColumns())
+{
+}
+
 std::vector<Record> DocumentHistory::select(const QByteArray& sql, const std::vector<SqlParameter>& parameters) const
 {
-    connection_.ensureAlive();
-    PreparedStatement statement(connection_.handle(), sql);
-    statement.execute(parameters);
-    return statement.fetchAll();
+    return history_.query({sql, parameters});
 }
 
 bool DocumentHistory::isKept(DbConnection& connection)

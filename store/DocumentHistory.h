@@ -4,6 +4,7 @@
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
 #include "store/ListWindow.h"
+#include "store/SqlTable.h"
 
 #include <QString>
 
@@ -55,7 +56,7 @@ public:
     enum DeletedColumn { DeletionId, DeletedName, DeletedWhen, DeletedLogin, DeletedAuthor, DeletedPath, DeletedKey,
                          DeletedColumnCount };
 
-    explicit DocumentHistory(DbConnection& connection) : connection_(connection) {}
+    explicit DocumentHistory(DbConnection& connection);
 
     // Whether the catalogue keeps history that this account may read.
     static bool isKept(DbConnection& connection);
@@ -84,4 +85,6 @@ private:
     std::vector<Record> select(const QByteArray& sql, const std::vector<SqlParameter>& parameters) const;
 
     DbConnection& connection_;
+    // The history's reads, kept prepared on the connection.
+    SqlTable history_;
 };

@@ -2,8 +2,8 @@
 
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
-#include "store/KeyOrder.h"
 #include "store/PreparedStatement.h"
+#include "store/SqlTable.h"
 
 #include <QByteArray>
 

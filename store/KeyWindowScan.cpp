@@ -1,10 +1,8 @@
 #include "store/KeyWindowScan.h"
 
-#include "store/SqlText.h"
-
 KeyWindowScan::KeyWindowScan(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns,
                              QByteArray condition, std::vector<SqlParameter> parameters, int windowSize)
-    : worker_(worker), quotedTable_(quotedIdentifier(tableName)), condition_(std::move(condition)),
+    : table_(worker, tableName, columns), condition_(std::move(condition)),
       parameters_(std::move(parameters)), reader_(worker, tableName, columns), windowSize_(windowSize)
 {
     reader_.setCondition(condition_, parameters_);
@@ -12,10 +10,7 @@ KeyWindowScan::KeyWindowScan(st_mysql* worker, const QString& tableName, const s
 
 qint64 KeyWindowScan::count()
 {
-    PreparedStatement statement(worker_, "SELECT COUNT(*) FROM " + quotedTable_ +
-                                             (condition_.isEmpty() ? QByteArray() : " WHERE " + condition_));
-    statement.execute(parameters_);
-    const std::vector<Record> rows = statement.fetchAll();
+    const std::vector<Record> rows = table_.query({table_.countRows(condition_), parameters_});
     return rows.empty() ? 0 : rows.front().front().bytes.toLongLong();
 }
 

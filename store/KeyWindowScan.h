@@ -4,6 +4,7 @@
 #include "store/ColumnInfo.h"
 #include "store/KeysetReader.h"
 #include "store/PreparedStatement.h"
+#include "store/SqlTable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,7 @@ public:
     Record keyOf(const Record& row) const { return reader_.keyOf(row); }
 
 private:
-    st_mysql* worker_;
-    QByteArray quotedTable_;
+    SqlTable table_;
     QByteArray condition_;
     std::vector<SqlParameter> parameters_;
     KeysetReader reader_;

@@ -2,8 +2,7 @@
 
 #include "store/ColumnFromServer.h"
 #include "store/PreparedStatement.h"
-#include "store/ReadColumns.h"
-#include "store/SqlText.h"
+#include "store/RecordShape.h"
 #include "store/StoreErrors.h"
 
 #include <mysqld_error.h>
@@ -14,25 +13,25 @@
 #include <optional>
 
 KeysetReader::KeysetReader(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : connection_(&connection), tableName_(tableName), columns_(columns), order_(columns)
+    : table_(connection, tableName, columns)
 {
 }
 
 KeysetReader::KeysetReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : worker_(worker), tableName_(tableName), columns_(columns), order_(columns)
+    : table_(worker, tableName, columns)
 {
 }
 
 void KeysetReader::setCondition(QByteArray condition, std::vector<SqlParameter> parameters)
 {
-    condition_ = std::move(condition);
-    conditionParameters_ = std::move(parameters);
+    selection_.condition = std::move(condition);
+    selection_.conditionValues = std::move(parameters);
 }
 
 void KeysetReader::setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters)
 {
-    extraColumn_ = std::move(expression);
-    extraParameters_ = std::move(parameters);
+    selection_.extra = std::move(expression);
+    selection_.extraValues = std::move(parameters);
 }
 
 std::vector<Record> KeysetReader::first(int count)
@@ -60,32 +59,11 @@ std::vector<Record> KeysetReader::from(const Record& key, int count)
     return read({">=", &key, false, count});
 }
 
-QByteArray KeysetReader::select(const Part& part, std::vector<SqlParameter>& parameters, const QByteArray& tag) const
-{
-    // Placeholders in the order the statement names them: select list first.
-    parameters.insert(parameters.end(), extraParameters_.begin(), extraParameters_.end());
-    parameters.insert(parameters.end(), conditionParameters_.begin(), conditionParameters_.end());
-    QByteArrayList conditions;
-    if (!condition_.isEmpty())
-        conditions << condition_;
-    if (part.key)
-        conditions << order_.comparison(part.op, *part.key, parameters);
-    QByteArray sql = "SELECT " + (tag.isEmpty() ? QByteArray() : tag + " AS dossava_part, ") + readColumnList(columns_) +
-                     (extraColumn_.isEmpty() ? QByteArray() : ", " + extraColumn_ + " AS dossava_extra") + " FROM " +
-                     quotedIdentifier(tableName_);
-    if (!conditions.isEmpty())
-        sql += " WHERE " + conditions.join(" AND ");
-    // The number of rows is a value too, so that one statement serves every
-    // window size and stays prepared.
-    parameters.push_back(SqlParameter::count(std::max(part.count, 1)));
-    return sql + order_.orderBy(part.descending) + " LIMIT ?";
-}
-
 std::vector<Record> KeysetReader::read(const Part& part)
 {
-    std::vector<SqlParameter> parameters;
-    const QByteArray sql = select(part, parameters);
-    std::vector<Record> rows = read(sql, parameters, ColumnFacts::All);
+    SqlStatement statement;
+    statement.text = table_.selectInKeyOrder(selection_, part, statement.values);
+    std::vector<Record> rows = read(statement, ColumnFacts::All);
     if (part.descending)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -96,12 +74,12 @@ std::vector<Record> KeysetReader::around(const Record& key, int countBefore, int
     // Both directions in one statement: the rows before the key are read
     // backwards from it, and the whole is put in key order on the server. A
     // first column tells which part each row comes from.
-    std::vector<SqlParameter> parameters;
-    const QByteArray from = select({">=", &key, false, countFrom}, parameters, "0");
-    const QByteArray back = select({"<", &key, true, countBefore}, parameters, "1");
-    const QByteArray sql = "SELECT * FROM ((" + from + ") UNION ALL (" + back + ")) AS around" + order_.orderBy(false);
-    std::vector<Record> rows = read(sql, parameters, ColumnFacts::NameAndKind, 1);
-    const RecordShape shape(columns_);
+    SqlStatement statement;
+    const QByteArray from = table_.selectInKeyOrder(selection_, {">=", &key, false, countFrom}, statement.values, "0");
+    const QByteArray back = table_.selectInKeyOrder(selection_, {"<", &key, true, countBefore}, statement.values, "1");
+    statement.text = table_.unionInKeyOrder({from, back});
+    std::vector<Record> rows = read(statement, ColumnFacts::NameAndKind, 1);
+    const RecordShape shape(table_.columns());
     before = 0;
     for (Record& row : rows) {
         before += row.front().bytes == "1";
@@ -116,17 +94,16 @@ KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
 {
     // A first column tells the parts apart: 0 the first rows, 1 the last,
     // 2 and 3 those from and before the key.
-    std::vector<SqlParameter> parameters = alsoParameters;
-    QByteArrayList parts{select({nullptr, nullptr, false, count}, parameters, "0"),
-                         select({nullptr, nullptr, true, count}, parameters, "1")};
+    SqlStatement statement{{}, alsoParameters};
+    QByteArrayList parts{table_.selectInKeyOrder(selection_, {nullptr, nullptr, false, count}, statement.values, "0"),
+                         table_.selectInKeyOrder(selection_, {nullptr, nullptr, true, count}, statement.values, "1")};
     if (around) {
-        parts << select({">=", &around->key, false, around->countFrom}, parameters, "2");
-        parts << select({"<", &around->key, true, around->countBefore}, parameters, "3");
+        parts << table_.selectInKeyOrder(selection_, {">=", &around->key, false, around->countFrom}, statement.values, "2");
+        parts << table_.selectInKeyOrder(selection_, {"<", &around->key, true, around->countBefore}, statement.values, "3");
     }
-    const QByteArray sql = "SELECT ends.*, " + also.join(", ") + " FROM ((" + parts.join(") UNION ALL (") +
-                           ")) AS ends ORDER BY dossava_part, " + order_.keyColumnList();
-    const std::vector<Record> rows = read(sql, parameters, ColumnFacts::NameAndKind, 1);
-    const RecordShape shape(columns_);
+    statement.text = table_.unionByPart(parts, also);
+    const std::vector<Record> rows = read(statement, ColumnFacts::NameAndKind, 1);
+    const RecordShape shape(table_.columns());
     Ends ends;
     std::vector<Record> from;
     for (const Record& row : rows) {
@@ -143,23 +120,23 @@ KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
     return ends;
 }
 
-std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
-                                       ColumnFacts facts, unsigned tagColumns)
+std::vector<Record> KeysetReader::read(const SqlStatement& statement, ColumnFacts facts, unsigned tagColumns)
 {
-    const RecordShape shape(columns_);
+    const std::vector<ColumnInfo>& columns = table_.columns();
+    const RecordShape shape(columns);
     DbConnection::ResultCheck check;
     if (noticesChanges_)
-        check = [&](const PreparedStatement& statement) {
+        check = [&](const PreparedStatement& result) {
             const std::vector<size_t>& read = shape.readColumns();
-            bool same = statement.resultColumnCount() >= tagColumns + read.size();
+            bool same = result.resultColumnCount() >= tagColumns + read.size();
             for (size_t j = 0; same && j < read.size(); ++j)
-                same = showsColumn(statement.resultColumns()[tagColumns + j], columns_[read[j]], facts, true);
+                same = showsColumn(result.resultColumns()[tagColumns + j], columns[read[j]], facts, true);
             if (!same)
-                throw TableChanged(StoreErrors::tableChanged(tableName_));
+                throw TableChanged(StoreErrors::tableChanged(table_.tableName()));
         };
     std::vector<Record> rows;
     try {
-        rows = connection_ ? connection_->read(sql, parameters, check) : readOnWorker(sql, parameters, check);
+        rows = table_.query(statement, check);
     } catch (const TableChanged&) {
         throw;
     } catch (const DossavaError& error) {
@@ -177,7 +154,7 @@ std::vector<Record> KeysetReader::read(const QByteArray& sql, const std::vector<
 Record KeysetReader::widened(const RecordShape& shape, Record row) const
 {
     std::optional<CellValue> extra;
-    if (!extraColumn_.isEmpty()) {
+    if (!selection_.extra.isEmpty()) {
         extra = std::move(row.back());
         row.pop_back();
     }
@@ -185,15 +162,4 @@ Record KeysetReader::widened(const RecordShape& shape, Record row) const
     if (extra)
         row.push_back(std::move(*extra));
     return row;
-}
-
-std::vector<Record> KeysetReader::readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
-                                               const DbConnection::ResultCheck& check)
-{
-    // A worker's connection lives for one batch: nothing to keep prepared.
-    PreparedStatement statement(worker_, sql);
-    statement.execute(parameters);
-    if (check)
-        check(statement);
-    return statement.fetchAll();
 }

@@ -3,7 +3,7 @@
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
-#include "store/KeyOrder.h"
+#include "store/SqlTable.h"
 #include "store/TableDescription.h"
 
 #include <QByteArrayList>
@@ -54,7 +54,7 @@ public:
     Ends ends(int count, const QByteArrayList& also, const std::vector<SqlParameter>& alsoParameters,
               const Around* around = nullptr);
 
-    Record keyOf(const Record& row) const { return order_.keyOf(row); }
+    Record keyOf(const Record& row) const { return table_.keyOrder().keyOf(row); }
 
     // Reads only the rows for which `condition`, SQL with placeholders for
     // `parameters`, holds; empty: every row.
@@ -67,35 +67,18 @@ public:
     void setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters);
 
 private:
-    struct Part {
-        const char* op;
-        const Record* key;
-        bool descending;
-        int count;
-    };
+    using Part = SqlTable::KeyRange;
 
-    // `tag`: a first column that tells the statement's rows from others'.
-    QByteArray select(const Part& part, std::vector<SqlParameter>& parameters, const QByteArray& tag = {}) const;
     std::vector<Record> read(const Part& part);
     // `tagColumns`: columns before the table's, returned as they are.
-    std::vector<Record> read(const QByteArray& sql, const std::vector<SqlParameter>& parameters, ColumnFacts facts,
-                             unsigned tagColumns = 0);
-    std::vector<Record> readOnWorker(const QByteArray& sql, const std::vector<SqlParameter>& parameters,
-                                     const DbConnection::ResultCheck& check);
+    std::vector<Record> read(const SqlStatement& statement, ColumnFacts facts, unsigned tagColumns = 0);
     // A row of the table's columns as read, and the extra column after them,
     // widened to every column of the table.
     Record widened(const RecordShape& shape, Record row) const;
 
-    // The program's connection, with its statements kept prepared and a
-    // lost connection replaced; or, without it, a worker's.
-    DbConnection* connection_ = nullptr;
-    st_mysql* worker_ = nullptr;
-    QString tableName_;
-    const std::vector<ColumnInfo>& columns_;
-    KeyOrder order_;
-    QByteArray condition_;
-    std::vector<SqlParameter> conditionParameters_;
+    // On the program's connection, with its statements kept prepared and a
+    // lost connection replaced; or on a worker's.
+    SqlTable table_;
+    SqlTable::KeysetSelection selection_;
     bool noticesChanges_ = false;
-    QByteArray extraColumn_;
-    std::vector<SqlParameter> extraParameters_;
 };

@@ -1,8 +1,8 @@
 #include "store/ListWindow.h"
 
+#include "store/KeyedRowSource.h"
 #include "store/PreparedStatement.h"
-#include "store/ServerFind.h"
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,16 +32,11 @@ std::optional<double> numberOf(const Record& key)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-void append(std::vector<Record>& rows, std::vector<Record>::iterator from, std::vector<Record>::iterator to)
-{
-    rows.insert(rows.end(), std::make_move_iterator(from), std::make_move_iterator(to));
-}
-
 }
 
 ListWindow::ListWindow(DbConnection& connection, QString tableName, std::vector<ColumnInfo> columns, int windowSize)
     : connection_(connection), tableName_(std::move(tableName)), columns_(std::move(columns)),
-      windowSize_(std::max(2, windowSize))
+      windowSize_(std::max(2, windowSize)), window_(columns_)
 {
 }
 
@@ -69,7 +64,7 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) co
     }
     if (filterText_.isEmpty())
         return condition;
-    QByteArray filter = containsCondition(filterColumns_, filterText_, parameters);
+    QByteArray filter = SqlTable::containsCondition(filterColumns_, filterText_, parameters);
     if (contentFilter_)
         filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
     return condition.isEmpty() ? filter : condition + " AND " + filter;
@@ -106,16 +101,14 @@ QString ListWindow::snippetOf(const Record& row) const
 
 KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
 {
-    // InnoDB's own estimate, kept with the table's statistics, reads no row;
-    // a small table is counted on the server, in the same statement.
-    std::vector<SqlParameter> parameters{{CellValue::of(tableName_.toUtf8()), false}};
-    const QByteArray estimate = "(SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                "AND TABLE_NAME = ?)";
-    parameters.push_back({CellValue::of(tableName_.toUtf8()), false});
-    const QByteArray condition = filterCondition(parameters);
-    const QByteArray counted = "IF(" + estimate + " < " + QByteArray::number(countedBelow) +
-                               ", (SELECT COUNT(*) FROM " + quotedIdentifier(tableName_) +
-                               (condition.isEmpty() ? QByteArray() : " WHERE " + condition) + "), NULL)";
+    // The server's estimate reads no row; a small table is counted on the
+    // server, in the same statement.
+    const SqlTable table(connection_, tableName_, columns_);
+    std::vector<SqlParameter> parameters;
+    const QByteArray estimate = table.estimatedRowCount(parameters);
+    SqlStatement condition;
+    condition.text = filterCondition(condition.values);
+    const QByteArray counted = table.countWhileFewer(countedBelow, condition, parameters);
     return reader().ends(windowSize_, {estimate, counted}, parameters, around);
 }
 
@@ -156,7 +149,8 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
     // Ends that overlap are the whole table.
     const int overlap = indexOfKey(KeyOrder(columns_), head, keyOf(tail.front()));
     if (overlap >= 0) {
-        append(head, tail.begin() + qsizetype(head.size()) - overlap, tail.end());
+        head.insert(head.end(), std::make_move_iterator(tail.begin() + qsizetype(head.size()) - overlap),
+                    std::make_move_iterator(tail.end()));
         place(std::move(head), 0, true, true);
         return ends;
     }
@@ -169,8 +163,8 @@ void ListWindow::estimateCount(const std::vector<Record>& head, const Record& fa
 {
     const qint64 tableRows = facts.empty() ? 0 : facts[0].bytes.toLongLong();
     qint64 estimate = tableRows;
-    exact_ = tableRows < countedBelow;
-    if (exact_) {
+    numbers_.exact = tableRows < countedBelow;
+    if (numbers_.exact) {
         estimate = facts.size() < 2 ? 0 : facts[1].bytes.toLongLong();
     } else if (filtered()) {
         // The rows that pass are taken to lie as densely over the keys as
@@ -184,13 +178,13 @@ void ListWindow::estimateCount(const std::vector<Record>& head, const Record& fa
         estimate = std::min(estimate, tableRows);
     }
     // Two windows that do not overlap hold at least that many rows.
-    count_ = int(std::clamp<qint64>(estimate, 2 * qint64(windowSize_), INT_MAX));
+    numbers_.count = int(std::clamp<qint64>(estimate, 2 * qint64(windowSize_), INT_MAX));
 }
 
 void ListWindow::reread()
 {
-    const Record low = rows_.empty() ? Record() : keyOf(rows_.front());
-    const int base = base_;
+    const Record low = window_.lowKey();
+    const int base = numbers_.base;
     const int held = std::max(heldCount(), windowSize_);
     const bool wasAtStart = atStart_;
     const bool wasAtEnd = atEnd_;
@@ -212,20 +206,20 @@ void ListWindow::reread()
 
 const Record* ListWindow::row(int index) const
 {
-    const int at = index - base_;
-    return at >= 0 && at < heldCount() ? &rows_[size_t(at)] : nullptr;
+    const int at = index - numbers_.base;
+    return at >= 0 && at < heldCount() ? &window_.at(at) : nullptr;
 }
 
 int ListWindow::heldRowWithKey(const Record& key) const
 {
-    const int at = indexOfKey(KeyOrder(columns_), rows_, key);
-    return at < 0 ? -1 : base_ + at;
+    const int at = window_.rowWithKey(key);
+    return at < 0 ? -1 : numbers_.base + at;
 }
 
 void ListWindow::place(std::vector<Record> rows, int base, bool atStart, bool atEnd)
 {
-    rows_ = std::move(rows);
-    base_ = base;
+    window_.replace(std::move(rows));
+    numbers_.base = base;
     atStart_ = atStart;
     atEnd_ = atEnd;
     settle();
@@ -233,51 +227,19 @@ void ListWindow::place(std::vector<Record> rows, int base, bool atStart, bool at
 
 void ListWindow::settle()
 {
-    const int size = heldCount();
-    if (atStart_ && atEnd_) {
-        base_ = 0;
-        count_ = size;
-        exact_ = true;
-        return;
-    }
-    if (atStart_) {
-        // Renumbered from 0; an estimate keeps the rows after the window.
-        if (!exact_)
-            count_ -= base_;
-        base_ = 0;
-    } else if (atEnd_) {
-        if (exact_)
-            base_ = count_ - size;
-        else
-            count_ = base_ + size;
-        base_ = std::max(base_, 1);
-    } else {
-        if (base_ < 1 && !exact_)
-            count_ += 1 - base_;
-        base_ = std::max(base_, 1);
-        if (exact_ && base_ + size >= count_)
-            base_ = std::max(1, count_ - 1 - size);
-    }
-    // Rows the window does not hold lie past each end it does not reach.
-    const int needed = base_ + size + (atEnd_ ? 0 : 1);
-    if (count_ != needed && (count_ < needed || atEnd_)) {
-        count_ = needed;
-        exact_ = false;
-    }
+    numbers_ = renumbered(heldCount(), numbers_, atStart_, atEnd_);
 }
 
 void ListWindow::trim(bool keepBack)
 {
     const int limit = 3 * windowSize_;
-    const int excess = heldCount() - limit;
-    if (excess <= 0)
+    if (heldCount() <= limit)
         return;
     if (keepBack) {
-        rows_.erase(rows_.begin(), rows_.begin() + excess);
-        base_ += excess;
+        numbers_.base += window_.trimFront(limit, heldCount());
         atStart_ = false;
     } else {
-        rows_.erase(rows_.end() - excess, rows_.end());
+        window_.trimBack(limit, -1);
         atEnd_ = false;
     }
 }
@@ -286,24 +248,26 @@ void ListWindow::trim(bool keepBack)
 
 void ListWindow::ensure(int first, int last)
 {
-    if (count_ == 0)
+    const int count = numbers_.count;
+    const int base = numbers_.base;
+    if (count == 0)
         return;
-    first = std::clamp(first, 0, count_ - 1);
-    last = std::clamp(last, first, count_ - 1);
-    const int heldEnd = base_ + heldCount();
-    if (first >= base_ && last < heldEnd)
+    first = std::clamp(first, 0, count - 1);
+    last = std::clamp(last, first, count - 1);
+    const int heldEnd = base + heldCount();
+    if (first >= base && last < heldEnd)
         return;
     // Enough rows to show the range with a margin; never more than a few windows.
     const int wanted = std::min(2 * windowSize_, std::max(windowSize_, last - first + 1 + windowSize_ / 2));
-    if (last >= count_ - windowSize_ && !atEnd_)
-        readEnd(std::min(2 * windowSize_, std::max(windowSize_, count_ - first)));
+    if (last >= count - windowSize_ && !atEnd_)
+        readEnd(std::min(2 * windowSize_, std::max(windowSize_, count - first)));
     else if (first < windowSize_ && !atStart_)
         readStart(std::min(2 * windowSize_, std::max(windowSize_, last + 1)));
     // Past an edge of the rows held, or running over it, two windows on:
     // paging through costs a read every few screens, not one a screen.
-    else if (!rows_.empty() && first >= base_ && first - heldEnd < windowSize_)
+    else if (!window_.empty() && first >= base && first - heldEnd < windowSize_)
         readAfter(2 * windowSize_);
-    else if (!rows_.empty() && last < heldEnd && base_ - last <= windowSize_)
+    else if (!window_.empty() && last < heldEnd && base - last <= windowSize_)
         readBefore(2 * windowSize_);
     else
         jumpTo(first, wanted);
@@ -326,7 +290,7 @@ void ListWindow::readEnd(int rows)
 {
     std::vector<Record> read = reader().last(rows);
     const bool start = int(read.size()) < rows;
-    const int base = count_ - int(read.size());
+    const int base = numbers_.count - int(read.size());
     place(std::move(read), base, start, true);
 }
 
@@ -334,9 +298,8 @@ void ListWindow::readAfter(int rows)
 {
     if (atEnd_)
         return;
-    std::vector<Record> read = reader().after(keyOf(rows_.back()), rows);
-    atEnd_ = int(read.size()) < rows;
-    append(rows_, read.begin(), read.end());
+    KeyedRowSource source(reader());
+    atEnd_ = window_.readAfter(source, rows).read < rows;
     trim(true);
     settle();
 }
@@ -345,11 +308,10 @@ void ListWindow::readBefore(int rows)
 {
     if (atStart_)
         return;
-    std::vector<Record> read = reader().before(keyOf(rows_.front()), rows);
-    atStart_ = int(read.size()) < rows;
-    base_ -= int(read.size());
-    append(read, rows_.begin(), rows_.end());
-    rows_ = std::move(read);
+    KeyedRowSource source(reader());
+    const int read = window_.readBefore(source, rows).read;
+    atStart_ = read < rows;
+    numbers_.base -= read;
     trim(false);
     settle();
 }
@@ -398,20 +360,19 @@ int ListWindow::takeAround(std::vector<Record> read, int before, const Record& k
 bool ListWindow::extendWith(std::vector<Record> read, bool start, bool end)
 {
     // Rows read next to the window join it and keep its numbers.
-    if (rows_.empty())
+    if (window_.empty())
         return false;
     const KeyOrder order(columns_);
     // An end already reached stays so when nothing comes past it.
-    if (const int at = indexOfKey(order, read, order.keyOf(rows_.back())); at >= 0) {
+    if (const int at = indexOfKey(order, read, window_.highKey()); at >= 0) {
         atEnd_ = end || (atEnd_ && at + 1 == int(read.size()));
-        append(rows_, read.begin() + at + 1, read.end());
+        read.erase(read.begin(), read.begin() + at + 1);
+        window_.append(std::move(read));
         trim(true);
-    } else if (const int at = indexOfKey(order, read, order.keyOf(rows_.front())); at >= 0) {
+    } else if (const int at = indexOfKey(order, read, window_.lowKey()); at >= 0) {
         atStart_ = start || (atStart_ && at == 0);
         read.resize(size_t(at));
-        base_ -= at;
-        append(read, rows_.begin(), rows_.end());
-        rows_ = std::move(read);
+        numbers_.base -= window_.prepend(std::move(read)).joined;
         trim(false);
     } else {
         // Not next to the window: the caller places them.
@@ -427,9 +388,9 @@ Record ListWindow::keyNear(int index) const
 {
     const auto first = numberOf(firstKey_);
     const auto last = numberOf(lastKey_);
-    if (!first || !last || count_ < 2)
+    if (!first || !last || numbers_.count < 2)
         return {};
-    const double value = *first + (*last - *first) * double(index) / double(count_ - 1);
+    const double value = *first + (*last - *first) * double(index) / double(numbers_.count - 1);
     return {CellValue::of(QByteArray::number(qint64(value)))};
 }
 
@@ -439,6 +400,6 @@ int ListWindow::indexNear(const Record& key) const
     const auto last = numberOf(lastKey_);
     const auto value = numberOf(key);
     if (!first || !last || !value || *last <= *first)
-        return count_ / 2;
-    return int(std::clamp((*value - *first) / (*last - *first), 0.0, 1.0) * (count_ - 1));
+        return numbers_.count / 2;
+    return int(std::clamp((*value - *first) / (*last - *first), 0.0, 1.0) * (numbers_.count - 1));
 }

@@ -4,7 +4,9 @@
 #include "store/ColumnInfo.h"
 #include "store/ContentSearch.h"
 #include "store/DbConnection.h"
+#include "store/KeyedRowWindow.h"
 #include "store/KeysetReader.h"
+#include "store/ListNumbering.h"
 #include "store/PreparedStatement.h"
 
 #include <QString>
@@ -56,11 +58,11 @@ public:
     // Reads afresh the number of rows and the rows held, from where the window starts.
     void reread();
 
-    int count() const { return count_; }
+    int count() const { return numbers_.count; }
     // Whether count() was counted rather than estimated.
-    bool countIsExact() const { return exact_; }
-    int firstHeld() const { return base_; }
-    int heldCount() const { return int(rows_.size()); }
+    bool countIsExact() const { return numbers_.exact; }
+    int firstHeld() const { return numbers_.base; }
+    int heldCount() const { return window_.size(); }
     // The row numbered `index`; null when it is not held.
     const Record* row(int index) const;
     const std::vector<ColumnInfo>& columns() const { return columns_; }
@@ -106,7 +108,7 @@ private:
     // joins them to the window; the number of the row with `key`, -1 when
     // none has it.
     int takeAround(std::vector<Record> read, int before, const Record& key);
-    // Puts the window where its ends say it must be.
+    // Numbers the window as its ends say (renumbered()).
     void settle();
     void trim(bool keepBack);
     // The key value interpolated at row `index`; empty when the key is not one number.
@@ -123,10 +125,8 @@ private:
     std::optional<ContentSearch> contentFilter_;
     QByteArray condition_;
     std::vector<SqlParameter> conditionParameters_;
-    std::vector<Record> rows_;
-    int base_ = 0;
-    int count_ = 0;
-    bool exact_ = true;
+    KeyedRowWindow window_;
+    ListNumbers numbers_;
     bool atStart_ = true;
     bool atEnd_ = true;
     // The keys of the first and the last row, read with the number of rows.

@@ -3,7 +3,7 @@
 #include "common/CodePoints.h"
 #include "store/DocumentTable.h"
 #include "store/Field.h"
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 #include "store/StoreErrors.h"
 
 #include <mysql.h>
@@ -32,10 +32,8 @@ NewDocuments::Columns NewDocuments::columnsOf(DocumentTable& table)
 NewDocuments::NewDocuments(st_mysql* worker, Columns columns, qint64 maxAllowedPacket, TransferObserver* observer)
     : worker_(worker), columns_(std::move(columns))
 {
-    const QByteArray sql = "INSERT INTO " + quotedIdentifier(columns_.tableName) + " (" +
-                           quotedIdentifier(columns_.name.name) + ", " + quotedIdentifier(columns_.created.name) +
-                           ", " + quotedIdentifier(columns_.path.name) + ", " +
-                           quotedIdentifier(columns_.content.name) + ") VALUES (?, ?, ?, ?)";
+    const std::vector<ColumnInfo> inserted{columns_.name, columns_.created, columns_.path, columns_.content};
+    const QByteArray sql = SqlTable(worker_, columns_.tableName, inserted).insertInto({0, 1, 2, 3});
     statement_ = std::make_unique<PreparedStatement>(worker_, sql, maxAllowedPacket);
     statement_->setObserver(observer);
 }

@@ -2,9 +2,9 @@
 
 #include "common/UserCancelled.h"
 
-#include "store/RowMatch.h"
 #include "store/RowWriter.h"
 #include "store/ServerFind.h"
+#include "store/SqlTable.h"
 #include "store/StoreErrors.h"
 #include "store/StoredValue.h"
 
@@ -104,19 +104,13 @@ RecordTable::Contents RecordTable::readContents(const Record* relocation, bool d
 
 void RecordTable::readRowsInto(Contents& contents, const Record* relocation, bool noticeChanges)
 {
-    if (!hasPrimaryKey(contents.columns)) {
-        contents.rows = TableReader(connection_, tableName_).readRows(contents.columns, noticeChanges);
-        return;
-    }
-    KeysetReader reader(connection_, tableName_, contents.columns);
-    if (noticeChanges)
-        reader.noticeChanges();
+    const std::unique_ptr<RowSource> source = rowSource(contents.columns, noticeChanges);
     // The current record is looked up by its key; the window around it is
     // read only when the row holding that key is still the same record.
     if (const Record key = relocation ? currentKeyIn(contents.columns) : Record(); !key.empty())
-        contents.rows = windowAround(reader, key, relocation, contents.columns, contents.current);
+        contents.rows = windowAround(*source, key, relocation, contents.columns, contents.current);
     if (contents.current < 0)
-        contents.rows = reader.first(windowSize_);
+        contents.rows = source->opening(windowSize_);
 }
 
 Record RecordTable::currentKeyIn(const std::vector<ColumnInfo>& columns) const
@@ -124,16 +118,9 @@ Record RecordTable::currentKeyIn(const std::vector<ColumnInfo>& columns) const
     // After an ALTER TABLE the key read finds the row again only when the
     // key is still made of the same columns.
     const KeyOrder order(columns_);
-    if (!readsByKey_ || current_ < 0 || order.keyColumnList() != KeyOrder(columns).keyColumnList())
+    if (current_ < 0 || order.keyColumnList() != KeyOrder(columns).keyColumnList())
         return {};
-    return order.keyOf(rows_[size_t(current_)]);
-}
-
-KeysetReader RecordTable::keysetReader() const
-{
-    KeysetReader reader(connection_, tableName_, columns_);
-    reader.noticeChanges();
-    return reader;
+    return order.keyOf(window_.at(current_));
 }
 
 void RecordTable::readNoticingChanges(const std::function<void()>& read)
@@ -154,6 +141,7 @@ void RecordTable::takeContents(Contents contents)
 {
     columns_ = std::move(contents.columns);
     readsByKey_ = hasPrimaryKey(columns_);
+    window_.setColumns(columns_);
     bindFields(columns_);
     replaceWindow(std::move(contents.rows));
 }
@@ -170,7 +158,7 @@ void RecordTable::open()
     buffer_.clear();
     modified_ = false;
     state_ = RecordState::Browse;
-    setPosition(rows_.empty() ? -1 : 0, {.bof = true, .eof = rows_.empty()});
+    setPosition(window_.empty() ? -1 : 0, {.bof = true, .eof = window_.empty()});
     notifyAll();
 }
 
@@ -181,7 +169,6 @@ void RecordTable::close() noexcept
     // A record still being edited is dropped without being stored.
     state_ = RecordState::Inactive;
     replaceWindow({});
-    rows_.shrink_to_fit();
     buffer_.clear();
     modified_ = false;
     setPosition(-1, {.bof = true, .eof = true});
@@ -202,7 +189,7 @@ const CellValue* RecordTable::currentValue(int column) const
         return &buffer_[size_t(column)];
     if (current_ < 0)
         return nullptr;
-    return &rows_[size_t(current_)][size_t(column)];
+    return &window_.at(current_)[size_t(column)];
 }
 
 const Record* RecordTable::rowOnServer() const
@@ -212,7 +199,7 @@ const Record* RecordTable::rowOnServer() const
     // read, not the edit buffer, is how the server knows it.
     if (current_ < 0 || state_ == RecordState::Insert)
         return nullptr;
-    return &rows_[size_t(current_)];
+    return &window_.at(current_);
 }
 
 CellValue RecordTable::storedValue(int column) const
@@ -257,9 +244,9 @@ void RecordTable::edit()
     checkOpen();
     if (isEditing())
         return;
-    if (rows_.empty())
+    if (window_.empty())
         return insert();
-    buffer_ = rows_[size_t(current_)];
+    buffer_ = window_.at(current_);
     modified_ = false;
     state_ = RecordState::Edit;
     emit stateChanged();
@@ -292,19 +279,17 @@ void RecordTable::post()
                 changed.push_back(int(i));
         Record stored = RowWriter(connection_, tableName_, columns_).insert(buffer_);
         const Record key = KeyOrder(columns_).keyOf(stored);
-        if (readsByKey_)
-            placedKeys_.push_back(key);
-        rows_.insert(rows_.begin() + insertPosition_, std::move(stored));
+        window_.place(insertPosition_, std::move(stored));
         finishEditing(insertPosition_);
         emit rowStored(key, changed);
         return;
     }
     for (size_t i = 0; i < buffer_.size(); ++i)
-        if (!(buffer_[i] == rows_[size_t(current_)][i]))
+        if (!(buffer_[i] == window_.at(current_)[i]))
             changed.push_back(int(i));
     storeEdits();
     const Record key = KeyOrder(columns_).keyOf(buffer_);
-    rows_[size_t(current_)] = std::move(buffer_);
+    window_.setRow(current_, std::move(buffer_));
     finishEditing(current_);
     emit rowStored(key, changed);
 }
@@ -312,7 +297,7 @@ void RecordTable::post()
 void RecordTable::storeEdits()
 {
     RowWriter writer(connection_, tableName_, columns_);
-    const Record& original = rows_[size_t(current_)];
+    const Record& original = window_.at(current_);
     const std::vector<size_t> changedByOthers = writer.update(original, buffer_);
     if (changedByOthers.empty())
         return;
@@ -342,16 +327,15 @@ void RecordTable::deleteRecord()
     checkOpen();
     if (state_ == RecordState::Insert)
         return cancel();
-    if (rows_.empty())
+    if (window_.empty())
         throw StoreErrors::emptyDataset();
-    RowWriter(connection_, tableName_, columns_).remove(rows_[size_t(current_)]);
-    forgetPlaced(size_t(current_));
-    rows_.erase(rows_.begin() + current_);
+    RowWriter(connection_, tableName_, columns_).remove(window_.at(current_));
+    window_.erase(current_);
     // The following row becomes current, read by key when it lies past the
     // window; after the last row, the new last one.
-    if (current_ >= int(rows_.size()) && readAfterWindow() == 0 && rows_.empty())
+    if (current_ >= window_.size() && readAfterWindow() == 0 && window_.empty())
         readBeforeWindow();
-    finishEditing(std::min(current_, int(rows_.size()) - 1));
+    finishEditing(std::min(current_, window_.size() - 1));
 }
 
 void RecordTable::finishEditing(int row)
@@ -397,7 +381,7 @@ Record RecordTable::relocationKey() const
     if (current_ < 0)
         return key;
     for (int column : columnsOf(relocates_))
-        key.push_back(rows_[size_t(current_)][size_t(column)]);
+        key.push_back(window_.at(current_)[size_t(column)]);
     return key;
 }
 
@@ -423,9 +407,9 @@ bool RecordTable::relocatesTo(const Record& row, const Record& key, const std::v
 
 int RecordTable::locate(const Record& key) const
 {
-    for (size_t row = 0; row < rows_.size(); ++row)
-        if (relocatesTo(rows_[row], key, columns_))
-            return int(row);
+    for (int row = 0; row < window_.size(); ++row)
+        if (relocatesTo(window_.at(row), key, columns_))
+            return row;
     return -1;
 }
 
@@ -446,7 +430,7 @@ void RecordTable::reread(bool describe)
     takeContents(std::move(contents));
     if (!readsByKey_)
         found = locate(key);
-    setPosition(found >= 0 ? found : (rows_.empty() ? -1 : 0), {});
+    setPosition(found >= 0 ? found : (window_.empty() ? -1 : 0), {});
     notifyAll();
 }
 
@@ -457,8 +441,8 @@ void RecordTable::first()
     checkOpen();
     leaveEditState();
     if (readsByKey_)
-        readNoticingChanges([this] { replaceWindow(keysetReader().first(windowSize_)); });
-    setPosition(rows_.empty() ? -1 : 0, {.bof = true});
+        readNoticingChanges([this] { replaceWindow(rowSource()->after({}, windowSize_)); });
+    setPosition(window_.empty() ? -1 : 0, {.bof = true});
     emit recordChanged();
 }
 
@@ -467,8 +451,8 @@ void RecordTable::last()
     checkOpen();
     leaveEditState();
     if (readsByKey_)
-        readNoticingChanges([this] { replaceWindow(keysetReader().last(windowSize_)); });
-    setPosition(int(rows_.size()) - 1, {.eof = true});
+        readNoticingChanges([this] { replaceWindow(rowSource()->before({}, windowSize_)); });
+    setPosition(window_.size() - 1, {.eof = true});
     emit recordChanged();
 }
 
@@ -476,9 +460,9 @@ void RecordTable::next()
 {
     checkOpen();
     leaveEditState();
-    if (current_ + 1 >= int(rows_.size()))
+    if (current_ + 1 >= window_.size())
         readAfterWindow();
-    const bool atLast = current_ + 1 >= int(rows_.size());
+    const bool atLast = current_ + 1 >= window_.size();
     setPosition(atLast ? current_ : current_ + 1, {.eof = atLast});
     emit recordChanged();
 }
@@ -497,12 +481,12 @@ void RecordTable::prior()
 void RecordTable::moveTo(int row)
 {
     checkOpen();
-    const size_t rowsBefore = rows_.size();
+    const int rowsBefore = window_.size();
     leaveEditState();
     // A new record stored on the way takes its place before the rows after it.
-    if (rows_.size() > rowsBefore && row >= insertPosition_)
+    if (window_.size() > rowsBefore && row >= insertPosition_)
         ++row;
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= window_.size())
         return;
     setPosition(row, {});
     emit recordChanged();
@@ -527,14 +511,14 @@ bool RecordTable::find(const QString& text, const std::vector<int>& columns, Tex
     checkOpen();
     if (!readsByKey_) {
         // The whole table is in memory: it is searched there.
-        const int row = TextSearch(text).findRow(rows_, columns, current_, direction);
+        const int row = TextSearch(text).findRow(window_.rows(), columns, current_, direction);
         if (row >= 0)
             moveTo(row);
         return row >= 0;
     }
     // A record being edited is searched as the server holds it, and stored
     // or dropped only when the search moves.
-    const Record from = current_ >= 0 ? KeyOrder(columns_).keyOf(rows_[size_t(current_)]) : Record();
+    const Record from = current_ >= 0 ? window_.keyOf(window_.at(current_)) : Record();
     const std::optional<Record> found =
         ServerFind(connection_, tableName_, columns_).find(text, columns, from.empty() ? nullptr : &from, direction,
                                                            content);
@@ -543,7 +527,7 @@ bool RecordTable::find(const QString& text, const std::vector<int>& columns, Tex
     leaveEditState();
     // A row the window does not hold becomes the window: the moves from it
     // read on at its edges.
-    int row = rowWithKey(KeyOrder(columns_).keyOf(*found));
+    int row = window_.rowWithKey(window_.keyOf(*found));
     if (row < 0) {
         replaceWindow({*found});
         row = 0;

@@ -8,8 +8,10 @@
 #include "store/DbConnection.h"
 #include "store/Field.h"
 #include "store/StoredValue.h"
+#include "store/KeyedRowWindow.h"
 #include "store/KeysetReader.h"
 #include "store/RecordState.h"
+#include "store/RowSource.h"
 #include "store/TableReader.h"
 #include "store/TableSchema.h"
 #include "store/TextSearch.h"
@@ -55,9 +57,9 @@ public:
     RecordState state() const { return state_; }
     bool isEditing() const { return state_ == RecordState::Edit || state_ == RecordState::Insert; }
     bool isModified() const { return modified_; }
-    bool isEmpty() const { return rows_.empty() && state_ != RecordState::Insert; }
+    bool isEmpty() const { return window_.empty() && state_ != RecordState::Insert; }
     // The rows in the window and the current one among them.
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return window_.size(); }
     int currentRow() const { return current_; }
     bool bof() const { return bof_ || isEmpty(); }
     bool eof() const { return eof_ || isEmpty(); }
@@ -90,7 +92,7 @@ public:
     bool moveToKeyOf(const Record& key);
 
     // The rows in the window, as read or stored; columns as in columns().
-    const std::vector<Record>& rows() const { return rows_; }
+    const std::vector<Record>& rows() const { return window_.rows(); }
     // How many times the window was read anew (rather than grown at an
     // edge): a change tells that rows() are all in key order, as read.
     quint64 windowReads() const { return windowReads_; }
@@ -157,8 +159,11 @@ private:
     Record currentKeyIn(const std::vector<ColumnInfo>& columns) const;
     // Reads again, around the current record; `describe` as readContents().
     void reread(bool describe);
-    // A reader over the columns held that notices a table altered since.
-    KeysetReader keysetReader() const;
+    // Where rows of a table with `columns` come from: by key when it has a
+    // primary key, else whole. `noticeChanges` as KeysetReader's.
+    std::unique_ptr<RowSource> rowSource(const std::vector<ColumnInfo>& columns, bool noticeChanges) const;
+    // A source over the columns held that notices a table altered since.
+    std::unique_ptr<RowSource> rowSource() const { return rowSource(columns_, true); }
     // Runs `read`; when it finds the table altered, takes the table as it is
     // now, re-reading the window around the current record, and runs `read`
     // once more.
@@ -184,22 +189,16 @@ private:
     bool relocatesTo(const Record& row, const Record& key, const std::vector<ColumnInfo>& columns) const;
     int locate(const Record& key) const;
 
-    // The window (RecordTableWindow.cpp): the rows held, read by key.
+    // The window (RecordTableWindow.cpp): which rows are held, read from a RowSource.
     void replaceWindow(std::vector<Record> rows);
-    std::vector<Record> windowAround(KeysetReader& reader, const Record& key, const Record* relocation,
+    std::vector<Record> windowAround(RowSource& source, const Record& key, const Record* relocation,
                                      const std::vector<ColumnInfo>& columns, int& current) const;
     // Read the rows past the window's end (before its start) into it and
     // return how many came; rows far on the other side are dropped.
     int readAfterWindow();
     int readBeforeWindow();
-    void dropPlacedRows(std::vector<Record>& rows) const;
-    void trimFront();
-    void trimBack();
-    void forgetPlaced(size_t row);
-    Record firstReadKey(bool fromBack) const;
-    int rowWithKey(const Record& key) const;
     void moveToKey(const Record& key);
-    size_t heldLimit() const { return size_t(windowSize_) * 2; }
+    int heldLimit() const { return windowSize_ * 2; }
 
     DbConnection& connection_;
     QString tableName_;
@@ -209,18 +208,11 @@ private:
     std::vector<bool> searched_;
     QStringList largeObjectsRead_;
     std::vector<ColumnInfo> columns_;
-    std::vector<Record> rows_;
+    KeyedRowWindow window_;
     quint64 windowReads_ = 0;
     int current_ = -1;
     int windowSize_ = 200;
     bool readsByKey_ = false;
-    // The keys the window's read rows start and end with: the next reads
-    // go on from them. Empty: read from that end of the table.
-    Record lowKey_;
-    Record highKey_;
-    // The keys of the rows in the window that were stored as new records
-    // and stay where the user added them, outside key order.
-    std::vector<Record> placedKeys_;
     RecordState state_ = RecordState::Inactive;
     Record buffer_;
     int insertPosition_ = 0;

@@ -10,7 +10,7 @@ bool RecordTable::moveToKeyOf(const Record& key)
         return false;
     leaveEditState();
     moveToKey(key);
-    if (current_ < 0 || KeyOrder(columns_).keyOf(rows_[size_t(current_)]) != key)
+    if (current_ < 0 || window_.keyOf(window_.at(current_)) != key)
         return false;
     emit recordChanged();
     return true;

@@ -4,11 +4,15 @@
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
 #include "store/PreparedStatement.h"
+#include "store/SqlTable.h"
 
 #include <vector>
 
 // Writes single rows of one table: each write is one auto-committed
-// statement with every value bound as a parameter.
+// statement with every value bound as a parameter. A write whose values
+// stream past workerTransferBytes runs on a worker with a connection of its
+// own, which the connection's transfer observer may cancel (UserCancelled,
+// nothing stored); any other on the connection itself.
 class RowWriter {
 public:
     RowWriter(DbConnection& connection, QString tableName, const std::vector<ColumnInfo>& columns);
@@ -29,25 +33,16 @@ public:
     void remove(const Record& original);
 
 private:
-    // How far an update requires the changed columns to be as this user knew them.
-    enum class Guard { None, AsRead, AsReadOrAsNew };
-
-    bool tryUpdate(const Record& original, const Record& values, Guard guard);
-    QByteArray guardClause(const Record& original, const Record& values, Guard guard,
-                           std::vector<SqlParameter>& parameters) const;
+    bool tryUpdate(const Record& original, const Record& values, SqlTable::Guard guard);
     std::vector<size_t> changedOnBothSides(const Record& original, const Record& values);
-    SqlParameter parameter(int column, const CellValue& value) const;
     void checkSize(const std::vector<SqlParameter>& parameters) const;
-    QByteArray newRowClause(Record& located, quint64 insertId, std::vector<SqlParameter>& parameters) const;
+    WriteOutcome executeWrite(const SqlStatement& statement);
     Record readBack(const Record& sent, quint64 insertId);
     // The columns a new row is read back with, once stored.
     std::vector<size_t> columnsReadBack(const Record& sent) const;
-    QByteArray namesOf(const std::vector<size_t>& columns) const;
     // The row `located` with the values read back (`rows`, one row of the
     // `reread` columns) and the large objects left on the server marked so.
     Record asStored(Record located, const std::vector<size_t>& reread, const std::vector<Record>& rows) const;
 
-    DbConnection& connection_;
-    QByteArray quotedTable_;
-    const std::vector<ColumnInfo>& columns_;
+    SqlTable table_;
 };

@@ -1,41 +1,9 @@
 #include "store/ServerFind.h"
 
-#include "store/PreparedStatement.h"
-#include "store/ReadColumns.h"
-#include "store/SqlText.h"
-
-#include <QByteArrayList>
-
-QByteArray containsPattern(const QString& text)
-{
-    // '!' rather than the usual backslash: what a backslash in SQL text
-    // means depends on the server's SQL mode, and '!' means one thing in every mode.
-    QByteArray pattern = "%";
-    for (char byte : text.toUtf8()) {
-        if (byte == '%' || byte == '_' || byte == '!')
-            pattern += '!';
-        pattern += byte;
-    }
-    return pattern + '%';
-}
-
-QByteArray containsCondition(const QStringList& columnNames, const QString& text,
-                             std::vector<SqlParameter>& parameters)
-{
-    // Each column is compared under one case- and accent-blind Unicode
-    // collation, whatever its own: a latin1 or binary-collated column finds
-    // what a utf8mb4_general_ci one does.
-    QByteArrayList conditions;
-    const QByteArray pattern = containsPattern(text);
-    for (const QString& name : columnNames) {
-        conditions << "CONVERT(" + quotedIdentifier(name) + " USING utf8mb4) COLLATE utf8mb4_unicode_ci LIKE ? ESCAPE '!'";
-        parameters.push_back({CellValue::of(pattern), false});
-    }
-    return "(" + conditions.join(" OR ") + ")";
-}
+#include "store/RecordShape.h"
 
 ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : connection_(connection), quotedTable_(quotedIdentifier(tableName)), columns_(columns), order_(columns)
+    : table_(connection, tableName, columns)
 {
 }
 
@@ -44,54 +12,50 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
 {
     QStringList names;
     for (int column : searched)
-        names << columns_[size_t(column)].name;
+        names << table_.columns()[size_t(column)].name;
     std::vector<SqlParameter> patterns;
-    QByteArray matches = containsCondition(names, text, patterns);
+    QByteArray matches = SqlTable::containsCondition(names, text, patterns);
     if (content)
-        matches = "(" + matches + " OR " + content->condition(quotedTable_, patterns) + ")";
+        matches = "(" + matches + " OR " + content->condition(table_.quotedName(), patterns) + ")";
     const bool backward = direction == TextSearch::Direction::Backward;
-    std::vector<SqlParameter> parameters;
-    if (!from)
-        return firstRow(firstMatch(matches, patterns, nullptr, nullptr, backward, readColumnList(columns_), parameters),
-                        parameters);
+    // The first match on one side of `from`, `selected` of it.
+    const auto firstMatch = [&](const QByteArray& selected, const char* op, const Record* after,
+                                std::vector<SqlParameter>& parameters) {
+        parameters.insert(parameters.end(), patterns.begin(), patterns.end());
+        return table_.firstWhere(selected, matches, op, after, backward, parameters);
+    };
+    const QByteArray columns = table_.readColumnList();
+    SqlStatement statement;
+    if (!from) {
+        statement.text = firstMatch(columns, nullptr, nullptr, statement.values);
+        return firstRow(statement);
+    }
     // After the current row to the end, then round from the start up to the
     // current row itself: together one pass over every row.
     const char* ahead = backward ? "<" : ">";
     const char* round = backward ? ">=" : "<=";
-    if (order_.keyColumnCount() > 1) {
-        const QByteArray columns = readColumnList(columns_);
-        if (std::optional<Record> found =
-                firstRow(firstMatch(matches, patterns, ahead, from, backward, columns, parameters), parameters))
+    if (table_.keyOrder().keyColumnCount() > 1) {
+        statement.text = firstMatch(columns, ahead, from, statement.values);
+        if (std::optional<Record> found = firstRow(statement))
             return found;
-        parameters.clear();
-        return firstRow(firstMatch(matches, patterns, round, from, backward, columns, parameters), parameters);
+        statement = {};
+        statement.text = firstMatch(columns, round, from, statement.values);
+        return firstRow(statement);
     }
     // One statement for both, and the row found with them: the server looks
     // round the end only when nothing lies ahead, and reads the row by the
     // key it found.
-    const QByteArray key = order_.keyColumnList();
-    const QByteArray first = firstMatch(matches, patterns, ahead, from, backward, key, parameters);
-    const QByteArray second = firstMatch(matches, patterns, round, from, backward, key, parameters);
-    return firstRow("SELECT " + readColumnList(columns_) + " FROM " + quotedTable_ + " WHERE " + key +
-                        " = COALESCE((" + first + "), (" + second + "))",
-                    parameters);
+    const QByteArray key = table_.keyOrder().keyColumnList();
+    const QByteArray first = firstMatch(key, ahead, from, statement.values);
+    const QByteArray second = firstMatch(key, round, from, statement.values);
+    statement.text = table_.selectByKeyOf(first, second);
+    return firstRow(statement);
 }
 
-QByteArray ServerFind::firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns, const char* op,
-                                  const Record* from, bool backward, const QByteArray& selected,
-                                  std::vector<SqlParameter>& parameters) const
+std::optional<Record> ServerFind::firstRow(const SqlStatement& statement)
 {
-    parameters.insert(parameters.end(), patterns.begin(), patterns.end());
-    QByteArray sql = "SELECT " + selected + " FROM " + quotedTable_ + " WHERE " + matches;
-    if (from)
-        sql += " AND " + order_.comparison(op, *from, parameters);
-    return sql + order_.orderBy(backward) + " LIMIT 1";
-}
-
-std::optional<Record> ServerFind::firstRow(const QByteArray& sql, const std::vector<SqlParameter>& parameters)
-{
-    std::vector<Record> rows = connection_.read(sql, parameters);
+    std::vector<Record> rows = table_.query(statement);
     if (rows.empty())
         return std::nullopt;
-    return RecordShape(columns_).widened(std::move(rows.front()));
+    return RecordShape(table_.columns()).widened(std::move(rows.front()));
 }

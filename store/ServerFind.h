@@ -4,7 +4,7 @@
 #include "store/ColumnInfo.h"
 #include "store/ContentSearch.h"
 #include "store/DbConnection.h"
-#include "store/KeyOrder.h"
+#include "store/SqlTable.h"
 #include "store/TextSearch.h"
 
 #include <QString>
@@ -33,25 +33,7 @@ public:
                                TextSearch::Direction direction, const ContentSearch* content = nullptr);
 
 private:
-    // The statement selecting `selected` of the first match on one side of
-    // `from`; its values go to `parameters`.
-    QByteArray firstMatch(const QByteArray& matches, const std::vector<SqlParameter>& patterns, const char* op,
-                          const Record* from, bool backward, const QByteArray& selected,
-                          std::vector<SqlParameter>& parameters) const;
-    std::optional<Record> firstRow(const QByteArray& sql, const std::vector<SqlParameter>& parameters);
+    std::optional<Record> firstRow(const SqlStatement& statement);
 
-    DbConnection& connection_;
-    QByteArray quotedTable_;
-    const std::vector<ColumnInfo>& columns_;
-    KeyOrder order_;
+    SqlTable table_;
 };
-
-// A LIKE pattern that matches `text` anywhere, with '!' escaping the
-// pattern's own characters in it.
-QByteArray containsPattern(const QString& text);
-
-// "(a LIKE ? OR b LIKE ?)": true for a row holding `text` in any of the
-// columns named, case and accents ignored as find() compares; the pattern is
-// appended to `parameters` once for each column.
-QByteArray containsCondition(const QStringList& columnNames, const QString& text,
-                             std::vector<SqlParameter>& parameters);

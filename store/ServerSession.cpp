@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,11 +22,7 @@ namespace {
 // its next statement.
 class Batch {
 public:
-    Batch(MYSQL* mysql, const QByteArray& sql) : mysql_(mysql)
-    {
-        runStatement(mysql, sql);
-        result_.reset(mysql_store_result(mysql));
-    }
+    Batch(MYSQL* mysql, const QByteArray& sql) : mysql_(mysql), result_(runForResult(mysql, sql)) {}
     ~Batch()
     {
         result_.reset();
@@ -115,17 +112,25 @@ bool readyNode(MYSQL_RES* result)
     return row && row[1] && QByteArray(row[1]) == "ON";
 }
 
+// The description of `table` from the batch's result reached (its primary
+// key) and the next (its columns); nothing when either statement failed.
+std::optional<TableDescription> descriptionAt(Batch& batch, const QString& table)
+{
+    const MysqlResultHandle primaryKey = batch.take();
+    if (!batch.next() || !primaryKey || !batch.result())
+        return std::nullopt;
+    return TableDescription::fromResults(table, primaryKey.get(), batch.result());
+}
+
 void describeTables(Batch& batch, const QStringList& tables, SessionFacts& facts)
 {
     // A table that is missing or that this account may not read is not the
     // session's failure: describing it on its own later says what is wrong.
     for (const QString& table : tables) {
-        if (!batch.next())
+        std::optional<TableDescription> description;
+        if (!batch.next() || !(description = descriptionAt(batch, table)))
             return;
-        const MysqlResultHandle primaryKey = batch.take();
-        if (!batch.next() || !primaryKey || !batch.result())
-            return;
-        facts.tables.push_back(TableDescription::fromResults(table, primaryKey.get(), batch.result()));
+        facts.tables.push_back(std::move(*description));
     }
 }
 
@@ -171,8 +176,23 @@ SessionFacts prepareSession(MYSQL* mysql, const QStringList& describedTables)
     return facts;
 }
 
+TableDescription describeTable(MYSQL* mysql, const QString& tableName)
+{
+    Batch batch(mysql, TableDescription::statements(tableName).join(";\n"));
+    std::optional<TableDescription> description = descriptionAt(batch, tableName);
+    if (!description)
+        throw StoreErrors::sqlError(mysql);
+    return std::move(*description);
+}
+
 void runStatement(MYSQL* mysql, const QByteArray& sql)
 {
     if (mysql_real_query(mysql, sql.constData(), sql.size()))
         throw StoreErrors::sqlError(mysql);
+}
+
+MysqlResultHandle runForResult(MYSQL* mysql, const QByteArray& sql)
+{
+    runStatement(mysql, sql);
+    return MysqlResultHandle(mysql_store_result(mysql));
 }

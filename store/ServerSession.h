@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/MysqlHandles.h"
 #include "store/TableDescription.h"
 
 #include <QByteArray>
@@ -39,5 +40,12 @@ SessionFacts prepareSession(st_mysql* mysql, const QStringList& describedTables)
 // Who works in this desktop session, "login@host", as @dossava_autor holds it.
 QString sessionAuthor();
 
+// The description of one table, read in one round trip; raises what the
+// server says when the table cannot be described.
+TableDescription describeTable(st_mysql* mysql, const QString& tableName);
+
 // Runs one statement that carries no value and returns no rows.
 void runStatement(st_mysql* mysql, const QByteArray& sql);
+// Runs statements that carry no value and returns the first one's whole
+// (small) result; null for a statement that returns no rows.
+MysqlResultHandle runForResult(st_mysql* mysql, const QByteArray& sql);

@@ -1,34 +1,19 @@
 #include "store/StoredValue.h"
 
 #include "store/PreparedStatement.h"
-#include "store/RowMatch.h"
-#include "store/SqlText.h"
 #include "store/StoreErrors.h"
 #include "store/WorkerTransfer.h"
 
 #include <mysql.h>
-
-#include <algorithm>
 
 namespace {
 
 // Pieces small beside any value that goes to a worker.
 constexpr qsizetype downloadPiece = 1024 * 1024;
 
-// `SELECT expression` over the row `original` matches; by key or with LIMIT 1
-// there is one row at most.
-QByteArray selectSql(const QString& tableName, const std::vector<ColumnInfo>& columns, const Record& original,
-                     const QByteArray& expression, std::vector<SqlParameter>& parameters)
+Record firstRow(const SqlTable& table, const SqlStatement& statement)
 {
-    return "SELECT " + expression + " FROM " + quotedIdentifier(tableName) + rowMatch(columns, original, parameters);
-}
-
-Record selectFromRow(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
-                     const Record& original, const QByteArray& expression)
-{
-    std::vector<SqlParameter> parameters;
-    const QByteArray sql = selectSql(tableName, columns, original, expression, parameters);
-    std::vector<Record> rows = connection.read(sql, parameters);
+    std::vector<Record> rows = table.query(statement);
     if (rows.empty())
         throw StoreErrors::rowToDownloadGone();
     return std::move(rows.front());
@@ -40,15 +25,16 @@ CellValue readStoredValue(DbConnection& connection, const QString& tableName, co
                           const Record& original, int column)
 {
     // Read into a buffer of the value's real length.
-    Record row = selectFromRow(connection, tableName, columns, original, quotedIdentifier(columns[size_t(column)].name));
+    const SqlTable table(connection, tableName, columns);
+    Record row = firstRow(table, table.valueOfRow(column, original));
     return std::move(row.front());
 }
 
 qint64 readStoredSize(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
                       const Record& original, int column)
 {
-    const Record row = selectFromRow(connection, tableName, columns, original,
-                                     "OCTET_LENGTH(" + quotedIdentifier(columns[size_t(column)].name) + ")");
+    const SqlTable table(connection, tableName, columns);
+    const Record row = firstRow(table, table.sizeOfRow(column, original));
     return row.front().isNull ? 0 : row.front().bytes.toLongLong();
 }
 
@@ -56,15 +42,13 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
                            const Record& original, int column, qint64 size, ValueSink& sink,
                            TransferObserver* observer)
 {
-    std::vector<SqlParameter> parameters;
-    const QByteArray sql =
-        selectSql(tableName, columns, original, quotedIdentifier(columns[size_t(column)].name), parameters);
+    const SqlStatement select = SqlTable(connection, tableName, columns).valueOfRow(column, original);
     connection.ensureAlive();
     qint64 received = 0;
     WorkerTransfer transfer(connection, TransferDirection::FromServer, size, observer);
     transfer.run([&](st_mysql* worker, WorkerTransfer& self) {
-        PreparedStatement statement(worker, sql);
-        statement.execute(parameters);
+        PreparedStatement statement(worker, select.text);
+        statement.execute(select.values);
         self.reached(WorkerStep::Executing);
         const auto take = [&](const char* bytes, qsizetype length) {
             sink.append(bytes, length);
@@ -85,20 +69,14 @@ qint64 downloadStoredValue(DbConnection& connection, const QString& tableName, c
 
 StoredValueReader::StoredValueReader(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns,
                                      int column, qint64 pieceBytes)
-    : worker_(worker), pieceBytes_(pieceBytes), order_(columns)
+    : worker_(worker), pieceBytes_(pieceBytes), table_(worker, tableName, columns)
 {
     // The snapshot is only kept at this level; the server's default may be another.
     for (const char* sql : {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
                             "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"})
         if (mysql_query(worker, sql))
             throw StoreErrors::sqlError(worker);
-    std::vector<SqlParameter> unused;
-    Record anyKey(size_t(std::count_if(columns.begin(), columns.end(), [](const ColumnInfo& c) { return c.isPrimaryKey; })));
-    // Positions count bytes whatever the column's type.
-    statement_ = std::make_unique<PreparedStatement>(
-        worker, "SELECT SUBSTRING(CAST(" + quotedIdentifier(columns[size_t(column)].name) + " AS BINARY), ?, " +
-                    QByteArray::number(pieceBytes) + ") FROM " + quotedIdentifier(tableName) + " WHERE " +
-                    order_.comparison("=", anyKey, unused));
+    statement_ = std::make_unique<PreparedStatement>(worker, table_.pieceOfValueByKey(column, pieceBytes));
 }
 
 StoredValueReader::~StoredValueReader()
@@ -114,7 +92,7 @@ qint64 StoredValueReader::read(const Record& key, const std::function<void(const
     qint64 received = 0;
     for (qint64 piece = pieceBytes_; piece == pieceBytes_;) {
         std::vector<SqlParameter> parameters{{CellValue::of(QByteArray::number(received + 1)), false}};
-        order_.comparison("=", key, parameters);
+        table_.keyOrder().comparison("=", key, parameters);
         statement_->execute(parameters);
         piece = 0;
         const auto counted = [&](const char* bytes, qsizetype length) {

@@ -3,7 +3,7 @@
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
 #include "store/DbConnection.h"
-#include "store/KeyOrder.h"
+#include "store/SqlTable.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +73,6 @@ public:
 private:
     st_mysql* worker_;
     qint64 pieceBytes_;
-    KeyOrder order_;
+    SqlTable table_;
     std::unique_ptr<PreparedStatement> statement_;
 };

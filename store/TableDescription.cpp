@@ -1,7 +1,7 @@
 #include "store/TableDescription.h"
 
 #include "store/ColumnFromServer.h"
-#include "store/SqlText.h"
+#include "store/SqlTable.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "store/TableReader.h"
 
 #include "store/ColumnFromServer.h"
-#include "store/ReadColumns.h"
-#include "store/SqlText.h"
+#include "store/RecordShape.h"
+#include "store/SqlTable.h"
 #include "store/StoreErrors.h"
 
 #include <QStringList>
@@ -32,7 +32,9 @@ std::vector<Record> TableReader::readRows(const std::vector<ColumnInfo>& columns
     connection_.ensureAlive();
     MYSQL* mysql = connection_.handle();
     try {
-        connection_.execute("SELECT " + readColumnList(columns) + " FROM " + quotedIdentifier(tableName_));
+        // Streamed as it comes, by the text protocol: the whole table is never
+        // held twice.
+        connection_.execute(SqlTable(connection_, tableName_, columns).selectEveryRow());
     } catch (const DossavaError& error) {
         if (noticeChanges && error.serverErrorNumber() == ER_BAD_FIELD_ERROR)
             throw TableChanged(error);

@@ -206,7 +206,7 @@ bool TextSearch::matches(const QByteArray& utf8) const
 }
 
 int TextSearch::findRow(const std::vector<Record>& rows, std::span<const int> columns, int from,
-                        Direction direction, FoldedCells* cache) const
+                        Direction direction) const
 {
     const int count = int(rows.size());
     if (needle_.empty() || count == 0)
@@ -214,13 +214,9 @@ int TextSearch::findRow(const std::vector<Record>& rows, std::span<const int> co
     const int step = direction == Direction::Forward ? 1 : count - 1;
     const int start = from < 0 ? (direction == Direction::Forward ? count - 1 : 0) : from;
     for (int n = 1, row = (start + step) % count; n <= count; ++n, row = (row + step) % count)
-        for (size_t k = 0; k < columns.size(); ++k) {
-            const CellValue& cell = rows[size_t(row)][size_t(columns[k])];
-            if (cell.isNull)
-                continue;
-            const std::string_view folded = cache ? cache->folded(size_t(row) * columns.size() + k, cell.bytes)
-                                                  : foldUtf8(cell.bytes, scratch_);
-            if (folded.find(needle_) != std::string_view::npos)
+        for (const int column : columns) {
+            const CellValue& cell = rows[size_t(row)][size_t(column)];
+            if (!cell.isNull && foldUtf8(cell.bytes, scratch_).find(needle_) != std::string_view::npos)
                 return row;
         }
     return -1;

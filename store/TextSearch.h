@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/CellValue.h"
-#include "store/FoldedCells.h"
 
 #include <QString>
 
@@ -24,10 +23,8 @@ public:
 
     // The first row after `from` (before it, backwards) with a match in any of
     // `columns`, going round the end once and ending with `from` itself;
-    // -1 when no row matches. `from` may be -1 (no current row). With a
-    // cache, values already folded by an earlier search are not folded again.
-    int findRow(const std::vector<Record>& rows, std::span<const int> columns, int from, Direction direction,
-                FoldedCells* cache = nullptr) const;
+    // -1 when no row matches. `from` may be -1 (no current row).
+    int findRow(const std::vector<Record>& rows, std::span<const int> columns, int from, Direction direction) const;
 
 private:
     // Folded, as UTF-8.

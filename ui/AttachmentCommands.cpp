@@ -4,19 +4,17 @@
 #include "common/SafeFileName.h"
 #include "store/DbConnection.h"
 #include "store/DocumentTable.h"
-#include "store/FileSink.h"
 #include "store/StoreErrors.h"
-#include "store/WorkerTransfer.h"
 #include "ui/AttachmentOpening.h"
+#include "ui/AttachmentTransfer.h"
 #include "ui/DroppedFile.h"
 #include "ui/ModalDialogs.h"
 #include "ui/UiTexts.h"
 
 AttachmentCommands::AttachmentCommands(DocumentTable& table, const DbConnection& connection, ModalDialogs& dialogs,
-                                       ContentReader readContent, FileDownloader downloadToFile,
-                                       DesktopOpener desktopOpener)
+                                       TransferObserver* downloadProgress, DesktopOpener desktopOpener)
     : desktopOpener(std::move(desktopOpener)), table_(table), connection_(connection), dialogs_(dialogs),
-      readContent_(std::move(readContent)), downloadToFile_(std::move(downloadToFile))
+      downloadProgress_(downloadProgress)
 {
 }
 
@@ -75,7 +73,7 @@ void AttachmentCommands::downloadFrom(const AttachmentSource& file, const QStrin
     const std::optional<QString> target = dialogs_.chooseFileToSave(fileName);
     if (!target)
         return;
-    if (!downloadToFile_(file, size, *target))
+    if (!downloadAttachment(file, size, *target, downloadProgress_))
         showNoAttachment();
 }
 
@@ -95,33 +93,16 @@ void AttachmentCommands::openFrom(const AttachmentSource& file, const QString& p
     const auto store = [&](const QByteArray& content) {
         copy = AttachmentOpening::privateCopy(copyFolder, fileName, content);
     };
-    if (!readContent_(file, size, store))
+    if (!withContent(file, size, store))
         return showNoAttachment();
     if (!desktopOpener(QUrl::fromLocalFile(copy)))
         throw UiTexts::noApplicationFor(fileName);
 }
 
-bool AttachmentCommands::readWithoutBox(const AttachmentSource& attachment, qint64 /*size*/,
-                                        const std::function<void(const QByteArray&)>& use)
+bool AttachmentCommands::withContent(const AttachmentSource& file, qint64 size,
+                                     const std::function<void(const QByteArray&)>& use)
 {
-    const QByteArray content = attachment.asBytes();
-    // Removed by someone else since the size was asked: nothing to use.
-    if (content.isEmpty())
-        return false;
-    use(content);
-    return true;
-}
-
-bool AttachmentCommands::downloadWithoutBox(const AttachmentSource& attachment, qint64 size, const QString& target)
-{
-    if (size > workerTransferBytes) {
-        FileSink sink(target);
-        qint64 received = 0;
-        if (attachment.downloadTo(size, sink, nullptr, received))
-            return received > 0;
-    }
-    const auto write = [&target](const QByteArray& content) { AttachmentFile::write(target, content); };
-    return readWithoutBox(attachment, size, write);
+    return withAttachmentContent(file, size, use, downloadProgress_);
 }
 
 qint64 AttachmentCommands::sizeOrNotice(const AttachmentSource& file)

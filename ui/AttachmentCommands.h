@@ -13,24 +13,20 @@ class AttachmentSource;
 class DbConnection;
 class DocumentTable;
 class ModalDialogs;
+class TransferObserver;
 
 // The commands on the current record's attachment: "Añadir fichero" (and a
 // file dropped on the window), "Eliminar fichero", "Descargar fichero" and
-// "Abrir fichero". Nothing here needs Qt Widgets: how the bytes are read
-// when a command uses them (the window reads under its busy box) is given to
-// it, so bench/ takes the same steps without a window.
+// "Abrir fichero". Nothing here needs Qt Widgets: what shows a large read
+// as it goes (the window's progress box) is given to it, so bench/ takes the
+// same steps without a window.
 class AttachmentCommands {
 public:
-    // Reads the attachment once a command is ready to use it and hands the
-    // bytes to `use`; false when it was found gone (see withAttachmentContent).
-    using ContentReader =
-        std::function<bool(const AttachmentSource& attachment, qint64 size, const std::function<void(const QByteArray&)>& use)>;
-    // Writes the attachment to `target` for "Descargar fichero", replacing it
-    // only once every byte is on disk; false when it was found gone.
-    using FileDownloader = std::function<bool(const AttachmentSource& attachment, qint64 size, const QString& target)>;
-
+    // `downloadProgress` is told how a large attachment read from the server
+    // is getting on (the window's progress box); none for a caller with no
+    // window to show it over.
     AttachmentCommands(DocumentTable& table, const DbConnection& connection, ModalDialogs& dialogs,
-                       ContentReader readContent, FileDownloader downloadToFile, DesktopOpener desktopOpener);
+                       TransferObserver* downloadProgress, DesktopOpener desktopOpener);
 
     void attachChosen();
     void attachDropped(const QList<QUrl>& urls);
@@ -43,11 +39,10 @@ public:
     void downloadFrom(const AttachmentSource& file, const QString& path);
     void openFrom(const AttachmentSource& file, const QString& path, const QString& copyFolder);
 
-    // The reader for a caller with no window to show a box over.
-    static bool readWithoutBox(const AttachmentSource& attachment, qint64 size, const std::function<void(const QByteArray&)>& use);
-    // The downloader for such a caller: a large attachment still comes
-    // through a worker, written as it arrives.
-    static bool downloadWithoutBox(const AttachmentSource& attachment, qint64 size, const QString& target);
+    // Reads `file` once a command is ready to use it and hands the bytes to
+    // `use`, through the same steps as the commands here; false when it was
+    // found gone (see withAttachmentContent).
+    bool withContent(const AttachmentSource& file, qint64 size, const std::function<void(const QByteArray&)>& use);
 
     // What "Abrir fichero" hands the private copy to; tests stand in for the desktop.
     DesktopOpener desktopOpener;
@@ -61,6 +56,5 @@ private:
     DocumentTable& table_;
     const DbConnection& connection_;
     ModalDialogs& dialogs_;
-    ContentReader readContent_;
-    FileDownloader downloadToFile_;
+    TransferObserver* downloadProgress_;
 };

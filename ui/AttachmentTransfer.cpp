@@ -4,9 +4,7 @@
 #include "store/AttachmentSource.h"
 #include "store/FileSink.h"
 #include "store/StoredValue.h"
-#include "ui/LargeTransfer.h"
-#include "ui/TransferProgressBox.h"
-#include "ui/UiTexts.h"
+#include "store/WorkerTransfer.h"
 
 namespace {
 
@@ -29,13 +27,13 @@ private:
 
 // True when the attachment was large and on the server, and so read into
 // `sink`; `found` says whether it held anything.
-bool downloadedLarge(QWidget* window, const AttachmentSource& attachment, qint64 size, ValueSink& sink, bool& found)
+bool downloadedLarge(const AttachmentSource& attachment, qint64 size, ValueSink& sink, TransferObserver* progress,
+                     bool& found)
 {
-    if (size <= largeTransferBytes)
+    if (size <= workerTransferBytes)
         return false;
-    TransferProgressBox box(window, QStringLiteral("DownloadProgressBox"), &UiTexts::downloadingAttachment);
     qint64 received = 0;
-    if (!attachment.downloadTo(size, sink, &box, received))
+    if (!attachment.downloadTo(size, sink, progress, received))
         return false;
     found = received > 0;
     return true;
@@ -43,18 +41,16 @@ bool downloadedLarge(QWidget* window, const AttachmentSource& attachment, qint64
 
 }
 
-bool withAttachmentContent(QWidget* window, const AttachmentSource& attachment, qint64 size,
-                           const std::function<void(const QByteArray&)>& use)
+bool withAttachmentContent(const AttachmentSource& attachment, qint64 size,
+                           const std::function<void(const QByteArray&)>& use, TransferObserver* progress)
 {
     QByteArray content;
     bool found = false;
-    if (size > largeTransferBytes) {
-        MemorySink sink(content, size);
-        if (downloadedLarge(window, attachment, size, sink, found)) {
-            if (found)
-                use(content);
-            return found;
-        }
+    MemorySink sink(content, size);
+    if (downloadedLarge(attachment, size, sink, progress, found)) {
+        if (found)
+            use(content);
+        return found;
     }
     content = attachment.asBytes();
     // Removed by someone else since the size was asked: nothing to use.
@@ -64,14 +60,15 @@ bool withAttachmentContent(QWidget* window, const AttachmentSource& attachment, 
     return true;
 }
 
-bool downloadAttachment(QWidget* window, const AttachmentSource& attachment, qint64 size, const QString& target)
+bool downloadAttachment(const AttachmentSource& attachment, qint64 size, const QString& target,
+                        TransferObserver* progress)
 {
     bool found = false;
-    if (size > largeTransferBytes) {
+    if (size > workerTransferBytes) {
         FileSink sink(target);
-        if (downloadedLarge(window, attachment, size, sink, found))
+        if (downloadedLarge(attachment, size, sink, progress, found))
             return found;
     }
     const auto write = [&target](const QByteArray& content) { AttachmentFile::write(target, content); };
-    return withAttachmentContent(window, attachment, size, write);
+    return withAttachmentContent(attachment, size, write, progress);
 }

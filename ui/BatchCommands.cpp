@@ -16,7 +16,6 @@
 #include "ui/TransferProgressBox.h"
 #include "ui/UiTexts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -26,54 +25,9 @@ BatchCommands::BatchCommands(QWidget* window, DbConnection& connection, Document
     : QObject(window), window_(window), connection_(connection), table_(table), list_(list), dialogs_(dialogs),
       guard_(guard)
 {
-    createActions();
     new FileDropTarget(list_.box(), [this](const QList<QUrl>& urls) {
         guard_.run([this, &urls] { addDroppedDocuments(urls); });
     });
-    connect(list_.selection(), &KeySelectionModel::keysChanged, this, &BatchCommands::updateActions);
-    updateActions();
-}
-
-void BatchCommands::createActions()
-{
-    addDocumentsAction = newAction(
-        QStringLiteral("addDocumentsAction"), QStringLiteral("&Añadir documentos…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
-        QStringLiteral("Añade un documento nuevo por cada fichero elegido, o por cada fichero de una carpeta "
-                       "(Ctrl+Mayús+A)"),
-        &BatchCommands::addChosenDocuments);
-    downloadFilesAction = newAction(
-        QStringLiteral("downloadFilesAction"), QStringLiteral("Descar&gar ficheros…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
-        QStringLiteral("Guarda en una carpeta los ficheros de los documentos seleccionados (Ctrl+Mayús+D)"),
-        &BatchCommands::downloadSelectedFiles);
-    exportListAction = newAction(
-        QStringLiteral("exportListAction"), QStringLiteral("&Exportar lista…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-        QStringLiteral("Guarda los documentos que muestra la lista en una hoja de cálculo CSV (Ctrl+Mayús+E)"),
-        &BatchCommands::exportShownList);
-    window_->addAction(addDocumentsAction);
-    for (QAction* action : {addDocumentsAction, downloadFilesAction, exportListAction})
-        list_.box()->addCommand(action);
-}
-
-QAction* BatchCommands::newAction(const QString& objectName, const QString& text, const QKeySequence& shortcut,
-                                  const QString& toolTip, void (BatchCommands::*handler)())
-{
-    auto* action = new QAction(text, this);
-    action->setObjectName(objectName);
-    // The buttons show the text with its access key, not stripped of it.
-    action->setIconText(text);
-    action->setShortcut(shortcut);
-    action->setToolTip(toolTip);
-    action->setStatusTip(toolTip);
-    connect(action, &QAction::triggered, this, [this, handler] { guard_.run([this, handler] { (this->*handler)(); }); });
-    return action;
-}
-
-void BatchCommands::updateActions()
-{
-    downloadFilesAction->setEnabled(!list_.selection()->selectsNothing());
 }
 
 bool BatchCommands::closedMeanwhile(bool shownBefore) const

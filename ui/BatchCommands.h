@@ -16,10 +16,10 @@ class QWidget;
 // The commands on many documents at once: "Añadir documentos…" (also a drop
 // of files or folders on the list), "Descargar ficheros…" for the entries
 // selected in the list and "Exportar lista…" for the entries it shows. Each
-// is an action made in one place, a button and a context menu item of the
-// list; "Añadir documentos…" is in the main window's context menu too. Each
-// runs as a batch on a worker under the progress box, and ends with a
-// summary of what it did.
+// is one of the window's actions (TformMenuPrincipal::createActions), a
+// button and a context menu item of the list; "Añadir documentos…" is in the
+// main window's context menu too. Each runs as a batch on a worker under the
+// progress box, and ends with a summary of what it did.
 class BatchCommands : public QObject {
     Q_OBJECT
 
@@ -27,6 +27,7 @@ public:
     BatchCommands(QWidget* window, DbConnection& connection, DocumentTable& table, DocumentListCommand& list,
                   ModalDialogs& dialogs, EventGuard& guard);
 
+    // The window's actions that run these commands.
     QAction* addDocumentsAction = nullptr;
     QAction* downloadFilesAction = nullptr;
     QAction* exportListAction = nullptr;
@@ -37,13 +38,9 @@ public:
     void exportShownList();
 
 private:
-    void createActions();
-    QAction* newAction(const QString& objectName, const QString& text, const QKeySequence& shortcut,
-                       const QString& toolTip, void (BatchCommands::*handler)());
     void addFiles(const QStringList& files);
     // Where the progress box goes: over the list when it is shown.
     QWidget* boxParent() const;
-    void updateActions();
     bool closedMeanwhile(bool shownBefore) const;
 
     QWidget* window_;

@@ -1,8 +1,7 @@
 #include "ui/DbDateEdit.h"
 
-#include "store/StoreErrors.h"
 #include "ui/ShownDateTime.h"
-
+#include "ui/UiTexts.h"
 
 DbDateEdit::DbDateEdit(DataSource& dataSource, Field& field, EventGuard& guard, QWidget* parent)
     : DbEdit(dataSource, field, guard,
@@ -40,6 +39,6 @@ QDateTime DbDateEdit::fromText(const QString& text, const QLocale& locale)
     }
     const QDate day = locale.toDate(trimmed, date);
     if (!day.isValid())
-        throw StoreErrors::invalidDateTime(text);
+        throw UiTexts::invalidDateTime(text);
     return QDateTime(day, QTime(0, 0));
 }

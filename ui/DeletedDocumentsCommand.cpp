@@ -44,18 +44,13 @@ QString deletedCell(const Record& row, int column)
 }
 
 DeletedDocumentsCommand::DeletedDocumentsCommand(QWidget* window, DbConnection& connection, DocumentTable& table,
-                                                 EventGuard& guard, ModalDialogs& dialogs)
+                                                 EventGuard& guard, ModalDialogs& dialogs, QAction* action)
     : QObject(window), connection_(connection), table_(table), guard_(guard), dialogs_(dialogs),
-      action_(new QAction(QStringLiteral("Documentos &borrados"), window)), box_(new DeletedDocumentsBox(window)),
+      action_(action), box_(new DeletedDocumentsBox(window)),
       model_(new HistoryListModel({QStringLiteral("Nombre"), QStringLiteral("Borrado"), QStringLiteral("Por"),
                                    QStringLiteral("Fichero")},
                                   &deletedCell, this))
 {
-    action_->setObjectName(QStringLiteral("deletedDocumentsAction"));
-    connect(action_, &QAction::triggered, this, &DeletedDocumentsCommand::openBox);
-    addTo(window);
-    setAvailable(false);
-
     box_->deletedList->setModel(model_);
     connect(model_, &HistoryListModel::rowsMissing, this, [this] { guard_.run([this] { readShownRows(); }); });
     connect(box_, &DeletedDocumentsBox::recoverRequested, this, &DeletedDocumentsCommand::recoverSelected);
@@ -66,19 +61,6 @@ DeletedDocumentsCommand::DeletedDocumentsCommand(QWidget* window, DbConnection& 
         if (box_->isVisible())
             guard_.run([this] { model_->reread(); });
     });
-}
-
-void DeletedDocumentsCommand::addTo(QWidget* other)
-{
-    other->addAction(action_);
-    other->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void DeletedDocumentsCommand::setAvailable(bool kept)
-{
-    action_->setEnabled(kept);
-    action_->setToolTip(kept ? UiTexts::deletedDocumentsTip() : UiTexts::noHistoryTip());
-    action_->setStatusTip(action_->toolTip());
 }
 
 void DeletedDocumentsCommand::openBox()

@@ -20,18 +20,15 @@ class DeletedDocumentsCommand : public QObject {
     Q_OBJECT
 
 public:
+    // `action` is the window's "Documentos borrados", which opens the box;
+    // it is off while the catalogue keeps no history.
     DeletedDocumentsCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard,
-                            ModalDialogs& dialogs);
+                            ModalDialogs& dialogs, QAction* action);
 
     QAction* action() const { return action_; }
     DeletedDocumentsBox* box() const { return box_; }
     HistoryListModel* model() const { return model_; }
 
-    // Offers the command in the context menu of `other` too.
-    void addTo(QWidget* other);
-    // Whether the catalogue keeps history; without it the command is off and
-    // says how to turn history on.
-    void setAvailable(bool kept);
     void openBox();
 
 private:

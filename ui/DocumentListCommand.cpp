@@ -1,15 +1,15 @@
 #include "ui/DocumentListCommand.h"
 
 #include "store/DocumentTable.h"
-#include "store/KeyOrder.h"
+#include "store/DocumentosSchema.h"
 #include "store/ListWindow.h"
+#include "store/SqlTable.h"
 #include "ui/ContentSearchOption.h"
 #include "ui/DocumentListBox.h"
 #include "ui/DocumentListModel.h"
 #include "ui/EventGuard.h"
 #include "ui/KeySelectionModel.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -33,13 +33,6 @@ DocumentListCommand::DocumentListCommand(QWidget* window, DbConnection& connecti
       model_(new DocumentListModel(this)),
       selection_(new KeySelectionModel(model_, [this](int row) { return keyReadAt(row); }, this))
 {
-    auto* open = new QAction(QStringLiteral("Lista de documentos"), window);
-    open->setObjectName(QStringLiteral("documentListAction"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(open, &QAction::triggered, this, &DocumentListCommand::openList);
-    window->addAction(open);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
-
     box_->table->setModel(model_);
     // Qt's own selection model goes with the view; this one holds keys.
     box_->table->setSelectionModel(selection_);
@@ -144,9 +137,12 @@ bool DocumentListCommand::prepareWindow()
 
 QStringList DocumentListCommand::filteredColumns() const
 {
-    // Where Buscar looks: the name, the remarks and the path.
-    return {table_.tTablaficherodescripcion.fieldName(), table_.tTablaobservacion.fieldName(),
-            table_.tTablaficherorutafisica.fieldName()};
+    // Where Buscar looks: the fields the schema marks as searched.
+    QStringList names;
+    for (const FieldSchema& field : DocumentosSchema::schema().fields)
+        if (field.searched)
+            names << field.name;
+    return names;
 }
 
 std::optional<int> DocumentListCommand::contentWordLength() const

@@ -1,8 +1,8 @@
 #include "ui/DocumentListModel.h"
 
-#include "common/PathNames.h"
+#include "common/AttachmentFile.h"
 #include "store/Field.h"
-#include "ui/DbDateEdit.h"
+#include "ui/ShownDateTime.h"
 
 #include <QLocale>
 
@@ -56,11 +56,9 @@ QString DocumentListModel::text(const Record& row, int column) const
         return {};
     switch (column) {
     case Date:
-        return DbDateEdit::toText(Field::parseServerDateTime(cell.bytes), QLocale());
-    case File: {
-        const QString path = QString::fromUtf8(cell.bytes);
-        return path.mid(fileNameStart(path));
-    }
+        return ShownDateTime(QLocale()).text(Field::parseServerDateTime(cell.bytes));
+    case File:
+        return AttachmentFile::fileNamePart(QString::fromUtf8(cell.bytes));
     default:
         return QString::fromUtf8(cell.bytes);
     }

@@ -6,24 +6,11 @@
 #include "ui/EventGuard.h"
 #include "ui/FindBox.h"
 
-#include <QShortcut>
 
 FindCommand::FindCommand(QWidget* window, RecordTable& table, EventGuard& guard, ContentSearchOption& content)
     : QObject(window), table_(table), guard_(guard), content_(content), box_(new FindBox(window))
 {
-    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
-    connect(open, &QShortcut::activated, this, &FindCommand::openBox);
-    addShortcuts(window);
-    addShortcuts(box_);
     connect(box_, &FindBox::findRequested, this, &FindCommand::find);
-}
-
-void FindCommand::addShortcuts(QWidget* target)
-{
-    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), target);
-    connect(next, &QShortcut::activated, this, [this] { find(true); });
-    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), target);
-    connect(previous, &QShortcut::activated, this, [this] { find(false); });
 }
 
 void FindCommand::openBox()

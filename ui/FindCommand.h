@@ -9,7 +9,7 @@ class FindBox;
 class QWidget;
 
 // Find in the catalogue: Ctrl+F opens the "Buscar" box, F3 and Shift+F3 repeat
-// its search forwards and backwards. The server searches every entry, and the
+// its search forwards and backwards (the window's actions, in createActions). The server searches every entry, and the
 // entry found becomes current through the table's own move, so an edited
 // record is stored or dropped as for any move. With "También en el
 // contenido" checked, an entry whose file's text holds the words matches too.
@@ -25,7 +25,6 @@ public:
     void find(bool forward);
 
 private:
-    void addShortcuts(QWidget* target);
     void search(bool forward);
 
     RecordTable& table_;

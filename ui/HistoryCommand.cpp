@@ -6,7 +6,6 @@
 #include "store/VersionFile.h"
 #include "ui/AttachmentCommands.h"
 #include "ui/AttachmentOpening.h"
-#include "ui/AttachmentTransfer.h"
 #include "ui/DbDateEdit.h"
 #include "ui/EventGuard.h"
 #include "ui/HistoryBox.h"
@@ -57,21 +56,14 @@ void assign(Field& field, const CellValue& value)
 }
 
 HistoryCommand::HistoryCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard,
-                               AttachmentCommands& attachments)
+                               AttachmentCommands& attachments, QAction* action)
     : QObject(window), window_(window), connection_(connection), table_(table), guard_(guard),
-      attachments_(attachments), action_(new QAction(QStringLiteral("&Historial"), window)),
+      attachments_(attachments), action_(action),
       box_(new HistoryBox(window)),
       model_(new HistoryListModel({QStringLiteral("Fecha del cambio"), QStringLiteral("Usuario"),
                                    QStringLiteral("Cambios")},
                                   &versionCell, this))
 {
-    action_->setObjectName(QStringLiteral("historyAction"));
-    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    connect(action_, &QAction::triggered, this, &HistoryCommand::openHistory);
-    window->addAction(action_);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
-    setAvailable(false);
-
     box_->versionList->setModel(model_);
     connect(model_, &HistoryListModel::rowsMissing, this, [this] { guard_.run([this] { readShownRows(); }); });
     connect(box_->versionList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -89,13 +81,6 @@ HistoryCommand::HistoryCommand(QWidget* window, DbConnection& connection, Docume
         if (isShown() && table_.state() == RecordState::Browse)
             readVersions();
     });
-}
-
-void HistoryCommand::setAvailable(bool kept)
-{
-    action_->setEnabled(kept);
-    action_->setToolTip(kept ? UiTexts::historyTip() : UiTexts::noHistoryTip());
-    action_->setStatusTip(action_->toolTip());
 }
 
 void HistoryCommand::openHistory()
@@ -205,7 +190,7 @@ void HistoryCommand::restore()
         if (!file.isTheEntrysOwn()) {
             bytes.emplace();
             if (const qint64 size = file.dataSize(); size > 0)
-                withAttachmentContent(window_, file, size, [&](const QByteArray& content) { *bytes = content; });
+                attachments_.withContent(file, size, [&](const QByteArray& content) { *bytes = content; });
         }
         putInForm(version, bytes);
         window_->activateWindow();

@@ -27,16 +27,15 @@ class HistoryCommand : public QObject {
     Q_OBJECT
 
 public:
+    // `action` is the window's "Historial", which opens the box; it is off
+    // while the catalogue keeps no history.
     HistoryCommand(QWidget* window, DbConnection& connection, DocumentTable& table, EventGuard& guard,
-                   AttachmentCommands& attachments);
+                   AttachmentCommands& attachments, QAction* action);
 
     QAction* action() const { return action_; }
     HistoryBox* box() const { return box_; }
     HistoryListModel* model() const { return model_; }
 
-    // Whether the catalogue keeps history; without it the command is off and
-    // says how to turn history on.
-    void setAvailable(bool kept);
     void openHistory();
 
 private:

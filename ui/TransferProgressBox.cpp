@@ -36,7 +36,7 @@ TransferProgressBox::~TransferProgressBox()
 
 void TransferProgressBox::started(qint64 totalBytes)
 {
-    if (!batchText_ && totalBytes <= largeTransferBytes)
+    if (!batchText_ && totalBytes <= workerTransferBytes)
         return;
     total_ = totalBytes;
     done_ = 0;

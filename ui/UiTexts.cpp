@@ -111,6 +111,11 @@ DossavaError noApplicationFor(const QString& fileName)
         QStringLiteral("No se ha podido abrir '%1': no hay ninguna aplicación para este tipo de fichero.").arg(fileName));
 }
 
+DossavaError invalidDateTime(const QString& text)
+{
+    return DossavaError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}
+
 QString historyTip()
 {
     return QStringLiteral("Las versiones del documento actual: quién cambió qué y cuándo (Ctrl+H)");

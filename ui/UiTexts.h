@@ -38,6 +38,8 @@ QString unknownError();
 // Why "Abrir fichero" did not hand a file to the desktop.
 DossavaError refusedToOpen(const QString& fileName, const QString& type);
 DossavaError noApplicationFor(const QString& fileName);
+// Text typed in the date box that is no date.
+DossavaError invalidDateTime(const QString& text);
 
 // The history commands' tips, with history kept and without.
 QString historyTip();

@@ -1,10 +1,7 @@
 #include "ui/UnidadMenuPrincipal.h"
 
 #include "common/OpenedCopies.h"
-#include "config/ConnectionSettingsFile.h"
-#include "config/ContentSettingsFile.h"
 #include "store/DocumentHistory.h"
-#include "ui/AttachmentTransfer.h"
 #include "ui/BatchCommands.h"
 #include "ui/CodePointLimitValidator.h"
 #include "ui/DbDateEdit.h"
@@ -16,15 +13,20 @@
 #include "ui/DocumentListCommand.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FindCommand.h"
+#include "ui/FindBox.h"
 #include "ui/HistoryCommand.h"
+#include "ui/KeySelectionModel.h"
 #include "ui/UiTexts.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <QScreen>
-#include <QShortcut>
+#include <QAction>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -40,17 +42,12 @@ constexpr std::chrono::minutes laterTextTableLooks{10};
 
 }
 
-TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& settingsFile, QWidget* parent)
-    : QWidget(parent),
-      attachmentCommands(tTabla, dbConexion, dialogs,
-                         [this](const AttachmentSource& attachment, qint64 size, const auto& use) {
-                             return withAttachmentContent(this, attachment, size, use);
-                         },
-                         [this](const AttachmentSource& attachment, qint64 size, const QString& target) {
-                             return downloadAttachment(this, attachment, size, target);
-                         },
-                         &openWithDesktop),
-      dialogs_(dialogs), guard_(dialogs), settingsFile_(settingsFile)
+TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, std::unique_ptr<DocumentSession> session,
+                                       QWidget* parent)
+    : QWidget(parent), session_(std::move(session)),
+      downloadProgress_(this, QStringLiteral("DownloadProgressBox"), &UiTexts::downloadingAttachment),
+      attachmentCommands_(session_->table(), session_->connection(), dialogs, &downloadProgress_, &openWithDesktop),
+      dialogs_(dialogs), guard_(dialogs)
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(UiTexts::applicationTitle());
@@ -59,11 +56,13 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     resize(clientSize);
     createControls();
+    createActions();
+    createHistoryCommands();
     setTabOrder();
-    tTabla.setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
-    tTabla.setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
-    connect(&tTabla, &RecordTable::rowStored, this, &TformMenuPrincipal::indexStoredFile);
-    dbConexion.setTransferObserver(&postProgress);
+    tTabla().setAfterInsert([this](DocumentTable& table) { tTablaAfterInsert(table); });
+    tTabla().setOverwriteQuestion([this](const QStringList& fieldNames) { return mayOverwrite(fieldNames); });
+    connect(&tTabla(), &RecordTable::rowStored, this, &TformMenuPrincipal::indexStoredFile);
+    dbConexion().setTransferObserver(&postProgress_);
     OpenedCopies::removeWrittenBefore(QDateTime::currentDateTime().addDays(-openedCopyDays));
     guard_.run([this] { FormCreate(); });
 }
@@ -71,79 +70,63 @@ TformMenuPrincipal::TformMenuPrincipal(ModalDialogs& dialogs, const QString& set
 TformMenuPrincipal::~TformMenuPrincipal()
 {
     // The table goes first, then the connection; an unposted record is dropped.
-    tTabla.close();
-    dbConexion.close();
+    tTabla().close();
+    dbConexion().close();
 }
 
 void TformMenuPrincipal::createControls()
 {
-    navigator_ = new DbNavigator(dtTabla, guard_, dialogs_, this);
+    DocumentTable& table = tTabla();
+    navigator_ = new DbNavigator(dtTabla(), guard_, dialogs_, this);
     navigator_->setObjectName(QStringLiteral("DBNavigator1"));
     navigator_->setGeometry(0, 0, width(), navigatorHeight);
 
-    nameEdit_ = new DbEdit(dtTabla, tTabla.tTablaficherodescripcion, guard_, this);
+    nameEdit_ = new DbEdit(dtTabla(), table.tTablaficherodescripcion, guard_, this);
     nameEdit_->setObjectName(QStringLiteral("DBEdit1"));
     nameEdit_->setGeometry(67, 30, 436, 21);
-    nameEdit_->setValidator(new CodePointLimitValidator(tTabla.tTablaficherodescripcion.maxLength(), nameEdit_));
+    nameEdit_->setValidator(new CodePointLimitValidator(table.tTablaficherodescripcion.maxLength(), nameEdit_));
     nameLabel_ = addLabel(QStringLiteral("Nombre"), QRect(27, 33, 37, 13), nameEdit_);
     nameLabel_->setObjectName(QStringLiteral("Label1"));
 
-    dateEdit_ = new DbDateEdit(dtTabla, tTabla.tTablafechaalta, guard_, this);
+    dateEdit_ = new DbDateEdit(dtTabla(), table.tTablafechaalta, guard_, this);
     dateEdit_->setObjectName(QStringLiteral("DBEdit2"));
     dateEdit_->setGeometry(67, 56, 113, 21);
     dateLabel_ = addLabel(QStringLiteral("Fecha"), QRect(35, 57, 30, 13), dateEdit_);
     dateLabel_->setObjectName(QStringLiteral("Label3"));
 
-    remarksMemo_ = new DbMemo(dtTabla, tTabla.tTablaobservacion, guard_, this);
+    remarksMemo_ = new DbMemo(dtTabla(), table.tTablaobservacion, guard_, this);
     remarksMemo_->setObjectName(QStringLiteral("DBMemo1"));
     remarksMemo_->setGeometry(67, 80, 436, 107);
     remarksLabel_ = addLabel(QStringLiteral("Observación"), QRect(5, 77, 60, 13), remarksMemo_);
     remarksLabel_->setObjectName(QStringLiteral("Label4"));
 
-    attachButton_ = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25),
-                              &TformMenuPrincipal::bInsertarFicheroClick);
+    attachButton_ = addButton(QStringLiteral("Añadir fichero"), QRect(67, 195, 93, 25));
     attachButton_->setObjectName(QStringLiteral("bInsertarFichero"));
-    removeAttachmentButton_ = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25),
-                                        &TformMenuPrincipal::bEliminarFicheroClick);
+    removeAttachmentButton_ = addButton(QStringLiteral("Eliminar fichero"), QRect(163, 195, 95, 25));
     removeAttachmentButton_->setObjectName(QStringLiteral("bEliminarFichero"));
-    downloadButton_ = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25),
-                                &TformMenuPrincipal::bDescargarFicheroClick);
+    downloadButton_ = addButton(QStringLiteral("Descargar fichero"), QRect(261, 195, 95, 25));
     downloadButton_->setObjectName(QStringLiteral("bDescargarFichero"));
     // In the room the design leaves before "&Cerrar", with the same gaps.
-    openAttachmentButton_ = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25),
-                                      &TformMenuPrincipal::bAbrirFicheroClick);
+    openAttachmentButton_ = addButton(QStringLiteral("Abrir fichero"), QRect(359, 195, 67, 25));
     openAttachmentButton_->setObjectName(QStringLiteral("bAbrirFichero"));
     openAttachmentButton_->setAccessibleName(QStringLiteral("Abrir fichero"));
     openAttachmentButton_->setAccessibleDescription(
         QStringLiteral("Abre una copia del fichero adjunto con la aplicación del escritorio (Ctrl+O)"));
-    closeButton_ = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25), &TformMenuPrincipal::Button3Click);
+    closeButton_ = addButton(QStringLiteral("&Cerrar"), QRect(429, 195, 75, 25));
     closeButton_->setObjectName(QStringLiteral("Button3"));
 
-    // "&Cerrar" is the window's cancel button: Esc presses it wherever the
-    // focus is, except in the remarks memo, which keeps Esc for itself.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, closeButton_, &QPushButton::animateClick);
-    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    connect(open, &QShortcut::activated, openAttachmentButton_, &QPushButton::animateClick);
-
     new FileDropTarget(this, [this](const QList<QUrl>& urls) { guard_.run([this, &urls] { FormDragDrop(urls); }); });
-    findCommand = new FindCommand(this, tTabla, guard_, contentSearch);
-    documentList = new DocumentListCommand(this, dbConexion, tTabla, guard_, contentSearch);
-    history = new HistoryCommand(this, dbConexion, tTabla, guard_, attachmentCommands);
-    deletedDocuments = new DeletedDocumentsCommand(this, dbConexion, tTabla, guard_, dialogs_);
-    batchCommands = new BatchCommands(this, dbConexion, tTabla, *documentList, dialogs_, guard_);
-    // After the list's own commands in its menu.
-    deletedDocuments->addTo(documentList->box());
+    findCommand_ = new FindCommand(this, table, guard_, contentSearch_);
+    documentList_ = new DocumentListCommand(this, dbConexion(), table, guard_, contentSearch_);
+    batchCommands_ = new BatchCommands(this, dbConexion(), table, *documentList_, dialogs_, guard_);
 }
 
-QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry,
-                                           void (TformMenuPrincipal::*handler)())
+QPushButton* TformMenuPrincipal::addButton(const QString& text, const QRect& geometry)
 {
     auto* button = new QPushButton(text, this);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     button->setDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, handler] { guard_.run([this, handler] { (this->*handler)(); }); });
     return button;
 }
 
@@ -185,21 +168,140 @@ void TformMenuPrincipal::resizeEvent(QResizeEvent* event)
     navigator_->setGeometry(0, 0, width(), navigatorHeight);
 }
 
+// ---- commands ---------------------------------------------------------------
+
+QAction* TformMenuPrincipal::addCommand(const Command& command, std::initializer_list<QWidget*> shownOn)
+{
+    auto* action = new QAction(command.text, this);
+    action->setObjectName(command.objectName);
+    // Buttons show the text with its access key, not stripped of it.
+    action->setIconText(command.text);
+    action->setShortcut(command.shortcut);
+    if (!command.toolTip.isEmpty()) {
+        action->setToolTip(command.toolTip);
+        action->setStatusTip(command.toolTip);
+    }
+    for (QWidget* place : shownOn)
+        place->addAction(action);
+    connect(action, &QAction::triggered, this, [this, run = command.run] { guard_.run(run); });
+    return action;
+}
+
+QAction* TformMenuPrincipal::addButtonCommand(const Command& command, QPushButton* button)
+{
+    // The button runs the command; its key presses the button, which shows.
+    Command pressing = command;
+    pressing.run = [button] { button->animateClick(); };
+    QAction* action = addCommand(pressing, {button});
+    connect(button, &QPushButton::clicked, this, [this, run = command.run] { guard_.run(run); });
+    connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    return action;
+}
+
+void TformMenuPrincipal::createActions()
+{
+    // The window's context menu lists its commands in the order made here.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    QWidget* menu = this;
+    DocumentListBox* listBox = documentList_->box();
+    QWidget* list = listBox;
+    QWidget* listBar = listBox->commandBar;
+    QWidget* find = findCommand_->box();
+    // A command with a key only sits on the navigator: one on the window
+    // itself would join its context menu.
+    QWidget* keysOnly = navigator_;
+
+    addButtonCommand({u"insertFileAction"_s, u"Añadir fichero"_s, {}, {}, [this] { bInsertarFicheroClick(); }},
+                     attachButton_);
+    addButtonCommand({u"removeFileAction"_s, u"Eliminar fichero"_s, {}, {}, [this] { bEliminarFicheroClick(); }},
+                     removeAttachmentButton_);
+    addButtonCommand({u"downloadFileAction"_s, u"Descargar fichero"_s, {}, {}, [this] { bDescargarFicheroClick(); }},
+                     downloadButton_);
+    addButtonCommand({u"openFileAction"_s, u"Abrir fichero"_s, QKeySequence(Qt::CTRL | Qt::Key_O), {},
+                      [this] { bAbrirFicheroClick(); }},
+                     openAttachmentButton_);
+    // "&Cerrar" is the window's cancel button: Esc presses it wherever the
+    // focus is, except in the remarks memo, which keeps Esc for itself.
+    addButtonCommand({u"closeAction"_s, u"&Cerrar"_s, QKeySequence(Qt::Key_Escape), {}, [this] { Button3Click(); }},
+                     closeButton_);
+
+    addCommand({u"findAction"_s, u"Buscar…"_s, QKeySequence(Qt::CTRL | Qt::Key_F), {},
+                [this] { findCommand_->openBox(); }},
+               {keysOnly});
+    addCommand({u"findNextAction"_s, u"Buscar siguiente"_s, QKeySequence(Qt::Key_F3), {},
+                [this] { findCommand_->find(true); }},
+               {keysOnly, find});
+    addCommand({u"findPreviousAction"_s, u"Buscar anterior"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3), {},
+                [this] { findCommand_->find(false); }},
+               {keysOnly, find});
+
+    addCommand({u"documentListAction"_s, u"Lista de documentos"_s, QKeySequence(Qt::CTRL | Qt::Key_L), {},
+                [this] { documentList_->openList(); }},
+               {menu});
+    historyAction_ = addCommand({u"historyAction"_s, u"&Historial"_s, QKeySequence(Qt::CTRL | Qt::Key_H), {},
+                                 [this] { history_->openHistory(); }},
+                                {menu});
+    deletedDocumentsAction_ = addCommand({u"deletedDocumentsAction"_s, u"Documentos &borrados"_s, {}, {},
+                                          [this] { deletedDocuments_->openBox(); }},
+                                         {menu});
+
+    BatchCommands& batch = *batchCommands_;
+    batch.addDocumentsAction = addCommand(
+        {u"addDocumentsAction"_s, u"&Añadir documentos…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+         u"Añade un documento nuevo por cada fichero elegido, o por cada fichero de una carpeta (Ctrl+Mayús+A)"_s,
+         [&batch] { batch.addChosenDocuments(); }},
+        {menu, list, listBar});
+    batch.downloadFilesAction = addCommand(
+        {u"downloadFilesAction"_s, u"Descar&gar ficheros…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+         u"Guarda en una carpeta los ficheros de los documentos seleccionados (Ctrl+Mayús+D)"_s,
+         [&batch] { batch.downloadSelectedFiles(); }},
+        {list, listBar});
+    batch.exportListAction = addCommand(
+        {u"exportListAction"_s, u"&Exportar lista…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+         u"Guarda los documentos que muestra la lista en una hoja de cálculo CSV (Ctrl+Mayús+E)"_s,
+         [&batch] { batch.exportShownList(); }},
+        {list, listBar});
+    // After the list's own commands in its menu.
+    list->addAction(deletedDocumentsAction_);
+
+    connect(documentList_->selection(), &KeySelectionModel::keysChanged, this, &TformMenuPrincipal::updateActions);
+    updateActions();
+}
+
+void TformMenuPrincipal::createHistoryCommands()
+{
+    // Each opens its box only while its action is on.
+    history_ = new HistoryCommand(this, dbConexion(), tTabla(), guard_, attachmentCommands_, historyAction_);
+    deletedDocuments_ = new DeletedDocumentsCommand(this, dbConexion(), tTabla(), guard_, dialogs_,
+                                                    deletedDocumentsAction_);
+}
+
+void TformMenuPrincipal::updateActions()
+{
+    // History and deleted documents need a catalogue that keeps history;
+    // without it they say how to turn it on.
+    historyAction_->setEnabled(historyKept_);
+    historyAction_->setToolTip(historyKept_ ? UiTexts::historyTip() : UiTexts::noHistoryTip());
+    historyAction_->setStatusTip(historyAction_->toolTip());
+    deletedDocumentsAction_->setEnabled(historyKept_);
+    deletedDocumentsAction_->setToolTip(historyKept_ ? UiTexts::deletedDocumentsTip() : UiTexts::noHistoryTip());
+    deletedDocumentsAction_->setStatusTip(deletedDocumentsAction_->toolTip());
+    batchCommands_->downloadFilesAction->setEnabled(!documentList_->selection()->selectsNothing());
+}
+
 // ---- start-up and shutdown ------------------------------------------------
 
 void TformMenuPrincipal::FormCreate()
 {
-    readConnectionSettings(settingsFile_, dbConexion.settings());
-    dbConexion.open();
-    tTabla.open();
-    const bool historyKept = DocumentHistory::isKept(dbConexion);
-    history->setAvailable(historyKept);
-    deletedDocuments->setAvailable(historyKept);
-    indexerOptions_ = ExtractorRun::besideApplication(readOcrSetting(settingsFile_));
+    // The settings, the connection, the table, in that order.
+    session_->open();
+    historyKept_ = DocumentHistory::isKept(dbConexion());
+    updateActions();
+    indexerOptions_ = ExtractorRun::besideApplication(session_->programSettings().ocr);
     // The window's own connection asks, so that a catalogue without the text
     // table never sees a second connection for it.
-    contentSearch.setWhenAvailable([this] {
-        if (!indexer)
+    contentSearch_.setWhenAvailable([this] {
+        if (!indexer_)
             startIndexer(indexerOptions_);
     });
     textTableLook_ = new QTimer(this);
@@ -210,25 +312,25 @@ void TformMenuPrincipal::FormCreate()
 
 void TformMenuPrincipal::lookForTextTable()
 {
-    contentSearch.refresh();
-    if (!contentSearch.wordLength())
+    contentSearch_.refresh();
+    if (!contentSearch_.wordLength())
         textTableLook_->start(laterTextTableLooks);
 }
 
 void TformMenuPrincipal::startIndexer(const ExtractorRun::Options& options, const BackgroundIndexer::Timing& timing)
 {
-    delete indexer;
-    indexer = new BackgroundIndexer(dbConexion.settings(), options, timing, this);
-    indexer->start();
+    delete indexer_;
+    indexer_ = new BackgroundIndexer(dbConexion().settings(), options, timing, this);
+    indexer_->start();
 }
 
 void TformMenuPrincipal::indexStoredFile(const Record& key, const std::vector<int>& columns)
 {
     // The text of a file stored here is read at once, after the store.
-    const int file = tTabla.tTablaficherocontenido.columnIndex();
-    if (indexer && key.size() == 1 && !key.front().isNull &&
+    const int file = tTabla().tTablaficherocontenido.columnIndex();
+    if (indexer_ && key.size() == 1 && !key.front().isNull &&
         std::find(columns.begin(), columns.end(), file) != columns.end())
-        indexer->indexSoon(key.front().bytes.toLongLong());
+        indexer_->indexSoon(key.front().bytes.toLongLong());
 }
 
 void TformMenuPrincipal::Button3Click()
@@ -245,11 +347,12 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
 {
     // The fields as this window labels them, in the order it shows them; the
     // attachment is told by its path, which every attach and removal changes.
+    const DocumentTable& table = tTabla();
     const std::pair<const Field*, QString> shown[] = {
-        {&tTabla.tTablaficherodescripcion, nameLabel_->text()},
-        {&tTabla.tTablafechaalta, dateLabel_->text()},
-        {&tTabla.tTablaobservacion, remarksLabel_->text()},
-        {&tTabla.tTablaficherorutafisica, UiTexts::attachmentAsNamed()},
+        {&table.tTablaficherodescripcion, nameLabel_->text()},
+        {&table.tTablafechaalta, dateLabel_->text()},
+        {&table.tTablaobservacion, remarksLabel_->text()},
+        {&table.tTablaficherorutafisica, UiTexts::attachmentAsNamed()},
     };
     QStringList names;
     for (const auto& [field, label] : shown)
@@ -262,25 +365,25 @@ bool TformMenuPrincipal::mayOverwrite(const QStringList& fieldNames)
 
 void TformMenuPrincipal::bInsertarFicheroClick()
 {
-    attachmentCommands.attachChosen();
+    attachmentCommands_.attachChosen();
 }
 
 void TformMenuPrincipal::FormDragDrop(const QList<QUrl>& urls)
 {
-    attachmentCommands.attachDropped(urls);
+    attachmentCommands_.attachDropped(urls);
 }
 
 void TformMenuPrincipal::bEliminarFicheroClick()
 {
-    attachmentCommands.remove();
+    attachmentCommands_.remove();
 }
 
 void TformMenuPrincipal::bDescargarFicheroClick()
 {
-    attachmentCommands.download();
+    attachmentCommands_.download();
 }
 
 void TformMenuPrincipal::bAbrirFicheroClick()
 {
-    attachmentCommands.open();
+    attachmentCommands_.open();
 }

@@ -12,7 +12,6 @@ private slots:
     void matching();
     void rowFound_data();
     void rowFound();
-    void keptFoldingFollowsReplacedValues();
 };
 
 using Direction = TextSearch::Direction;
@@ -97,22 +96,6 @@ void tst_TextSearch::rowFound()
     const int searched[] = {0, 2};
     QTEST(TextSearch(typed).findRow(rows, searched, from, forward ? Direction::Forward : Direction::Backward),
           "expected");
-}
-
-void tst_TextSearch::keptFoldingFollowsReplacedValues()
-{
-    // Values of the same length, as an edit of one letter leaves them.
-    std::vector<Record> rows = rowsNamed({"Acta", "Nota", "Ruta"});
-    const int searched[] = {0, 2};
-    FoldedCells cache;
-    QCOMPARE(TextSearch(QStringLiteral("acta")).findRow(rows, searched, 2, Direction::Forward, &cache), 0);
-    rows[0][0] = CellValue::of("Apta");
-    rows[2][0] = CellValue::of("ACTA");
-    QCOMPARE(TextSearch(QStringLiteral("acta")).findRow(rows, searched, 1, Direction::Forward, &cache), 2);
-    QCOMPARE(TextSearch(QStringLiteral("apta")).findRow(rows, searched, 1, Direction::Forward, &cache), 0);
-    // Fewer rows after a re-read; the kept entries of the others do not count.
-    rows.resize(1);
-    QCOMPARE(TextSearch(QStringLiteral("ruta")).findRow(rows, searched, 0, Direction::Forward, &cache), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_TextSearch)

@@ -38,6 +38,18 @@ inline QByteArray everyByteValue()
     return bytes;
 }
 
+// A window's session reading its settings from a settings file, as the program's.
+inline std::unique_ptr<DocumentSession> sessionFromFile(const QString& settingsFile)
+{
+    return std::make_unique<DocumentSession>(SettingsSource::fromFile(settingsFile));
+}
+
+// A window's session on the given settings, with no settings file.
+inline std::unique_ptr<DocumentSession> sessionOn(const ConnectionSettings& settings)
+{
+    return std::make_unique<DocumentSession>(SettingsSource::given(settings));
+}
+
 // A settings file in a scratch folder.
 inline QString writeSettingsFile(const QTemporaryDir& folder, const QByteArray& contents)
 {
@@ -62,8 +74,7 @@ struct WindowFixture {
         for (int i = 1; i <= rows; ++i)
             database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES ('documento " +
                           QByteArray::number(i) + "', '" + registered(i) + " 09:15:00')");
-        window = std::make_unique<TformMenuPrincipal>(
-            dialogs, writeSettingsFile(folder, settingsFor(database.settings())));
+        window = std::make_unique<TformMenuPrincipal>(dialogs, sessionOn(database.settings()));
         dialogs.watchedWindow = window.get();
     }
 

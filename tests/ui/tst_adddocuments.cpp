@@ -122,12 +122,12 @@ void tst_AddDocuments::folderOfEveryKind()
     QFETCH(bool, foldersInside);
     WindowFixture fixture;
     const Documents documents(fixture.folder);
-    const qint64 limit = fixture.window->dbConexion.maxAllowedPacket();
+    const qint64 limit = fixture.window->dbConexion().maxAllowedPacket();
     fixture.dialogs.documentsToAdd.push_back({{documents.root}, foldersInside});
     {
         // Root reads any file; the worker thread starts with this thread's rights.
         const WithoutRootsFileCapabilities unprivileged;
-        fixture.window->batchCommands->addDocumentsAction->trigger();
+        fixture.window->batchCommands()->addDocumentsAction->trigger();
     }
 
     // Each entry named after its file, dated, with no remarks; an empty file
@@ -156,7 +156,7 @@ void tst_AddDocuments::folderOfEveryKind()
                                      documents.path("secreto.txt"), documents.path("tubería"));
     QCOMPARE(fixture.dialogs.kindsAndTexts(), QStringList{"summary:" + summary});
     // The form shows the new entries.
-    QCOMPARE(fixture.window->tTabla.tTablaficherodescripcion.asString(), QStringLiteral("acción ñ \U0001D11E"));
+    QCOMPARE(fixture.window->tTabla().tTablaficherodescripcion.asString(), QStringLiteral("acción ñ \U0001D11E"));
 }
 
 void tst_AddDocuments::droppedOnTheList_data()
@@ -180,9 +180,9 @@ void tst_AddDocuments::droppedOnTheList()
     const QString loose = writeFile(fixture.folder, QStringLiteral("suelto.txt"), "suelto");
     writeFile(fixture.folder, QStringLiteral("carpeta/carta.pdf"), "carta");
     writeFile(fixture.folder, QStringLiteral("carpeta/sub/dentro.odt"), "dentro");
-    fixture.window->documentList->openList();
+    fixture.window->documentList()->openList();
     fixture.dialogs.yesNoCancelAnswers.push_back(answer);
-    drop(fixture.window->documentList->box(), {loose, folder});
+    drop(fixture.window->documentList()->box(), {loose, folder});
 
     QCOMPARE(fixture.dialogs.texts(QStringLiteral("yes/no/cancel")),
              QStringList{QStringLiteral("«%1» contiene otras carpetas. ¿Añadir también los ficheros que hay dentro "
@@ -192,7 +192,7 @@ void tst_AddDocuments::droppedOnTheList()
     for (const Record& row : fixture.database.query("SELECT ficherodescripcion FROM documentos ORDER BY codigo"))
         stored << QString::fromUtf8(row.front().bytes);
     QCOMPARE(stored, names);
-    QCOMPARE(fixture.window->documentList->model()->rowCount(), names.size());
+    QCOMPARE(fixture.window->documentList()->model()->rowCount(), names.size());
 }
 
 void tst_AddDocuments::cancelKeepsWhatWasStored()
@@ -208,7 +208,7 @@ void tst_AddDocuments::cancelKeepsWhatWasStored()
             transfer.cancel();
     });
     fixture.dialogs.documentsToAdd.push_back({files, false});
-    fixture.window->batchCommands->addDocumentsAction->trigger();
+    fixture.window->batchCommands()->addDocumentsAction->trigger();
 
     QCOMPARE(storedEntries(fixture.database),
              QStringList({"f1|" + files[0] + "|2097152|NULL|1", "f2|" + files[1] + "|2097152|NULL|1"}));
@@ -240,7 +240,7 @@ void tst_AddDocuments::serverStopsMidBatch()
         }
     });
     fixture.dialogs.documentsToAdd.push_back({files, false});
-    fixture.window->batchCommands->addDocumentsAction->trigger();
+    fixture.window->batchCommands()->addDocumentsAction->trigger();
     WorkerTransfer::setStepListener({});
     TestServer::start();
     serverDown_ = false;
@@ -260,8 +260,8 @@ void tst_AddDocuments::commandsAreActionsWithShortcuts()
 {
     WindowFixture fixture;
     fixture.showAndActivate();
-    BatchCommands& commands = *fixture.window->batchCommands;
-    DocumentListBox& box = *fixture.window->documentList->box();
+    BatchCommands& commands = *fixture.window->batchCommands();
+    DocumentListBox& box = *fixture.window->documentList()->box();
     // In the main window's context menu beside "Lista de documentos", and in the list's.
     QVERIFY(fixture.window->actions().contains(commands.addDocumentsAction));
     for (QAction* action : {commands.addDocumentsAction, commands.downloadFilesAction, commands.exportListAction}) {

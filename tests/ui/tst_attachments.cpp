@@ -148,10 +148,10 @@ void tst_Attachments::attachOnEmptyTableStartsDatedRecord()
     fixture.dialogs.filesToOpen.push_back(path);
     window.attachButton()->click();
 
-    QCOMPARE(window.tTabla.state(), RecordState::Insert);
-    QVERIFY(window.tTabla.tTablafechaalta.asDateTime().secsTo(QDateTime::currentDateTime()) < 5);
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
-    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
+    QCOMPARE(window.tTabla().state(), RecordState::Insert);
+    QVERIFY(window.tTabla().tTablafechaalta.asDateTime().secsTo(QDateTime::currentDateTime()) < 5);
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("contenido"));
+    QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), path);
     QCOMPARE(fixture.database.rowCount(), 0);
     window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherocontenido, '|', ficherorutafisica) FROM documentos"),
@@ -163,8 +163,8 @@ void tst_Attachments::cancelledOpenDialogKeepsEditState()
     WindowFixture fixture(1);
     fixture.window->attachButton()->click();
     QCOMPARE(fixture.dialogs.openDialogs, 1);
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
-    QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Edit);
+    QVERIFY(fixture.window->tTabla().tTablaficherocontenido.isNull());
 }
 
 void tst_Attachments::zeroByteFileStoresPathOnly()
@@ -213,25 +213,25 @@ void tst_Attachments::downloadBeforePosting()
     window.downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QStringLiteral("nuevo.dat")});
     QCOMPARE(readFile(target), QByteArray("recien leido"));
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QVERIFY(window.tTabla.isModified());
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
+    QVERIFY(window.tTabla().isModified());
 }
 
 void tst_Attachments::emptyStoredPathOffersEmptyName()
 {
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = ''");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     fixture.window->downloadButton()->click();
     QCOMPARE(fixture.dialogs.saveDialogInitialNames, QStringList{QString()});
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
 }
 
 void tst_Attachments::downloadOverwritesExistingFile()
 {
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nuevo', ficherorutafisica = 'C:\\\\docs\\\\a.txt'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     const QString target = writeFile(fixture.folder, QStringLiteral("a.txt"), "contenido anterior y mas largo");
     fixture.dialogs.filesToSave.push_back(target);
     fixture.window->downloadButton()->click();
@@ -244,7 +244,7 @@ void tst_Attachments::unwritableTargetKeepsExistingFile()
 {
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'nuevo', ficherorutafisica = 'a.txt'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     const QString missingFolderTarget = fixture.folder.filePath(QStringLiteral("no/existe/a.txt"));
     fixture.dialogs.filesToSave.push_back(missingFolderTarget);
     fixture.window->downloadButton()->click();
@@ -331,8 +331,8 @@ void tst_Attachments::missingSourceChangesNothing()
     fixture.dialogs.filesToOpen.push_back(missing);
     window.attachButton()->click();
     QCOMPARE(fixture.dialogs.errors(), QStringList{QStringLiteral("Cannot open file %1.").arg(missing)});
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("uno"));
-    QVERIFY(window.tTabla.tTablaficherorutafisica.asString().endsWith(QLatin1String("uno.txt")));
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("uno"));
+    QVERIFY(window.tTabla().tTablaficherorutafisica.asString().endsWith(QLatin1String("uno.txt")));
 }
 
 void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead_data()
@@ -353,7 +353,7 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
     QFETCH(QString, kind);
     WindowFixture fixture(1);
     TformMenuPrincipal& window = *fixture.window;
-    const qint64 limit = window.dbConexion.maxAllowedPacket();
+    const qint64 limit = window.dbConexion().maxAllowedPacket();
     QCOMPARE(limit, qEnvironmentVariable("DOSSAVA_TEST_MAX_ALLOWED_PACKET").toLongLong());
     const QString earlier = writeFile(fixture.folder, QStringLiteral("anterior.txt"), "anterior");
     fixture.dialogs.filesToOpen.push_back(earlier);
@@ -383,16 +383,16 @@ void tst_Attachments::onlyRegularFilesWithinTheLimitAreRead()
     fixture.dialogs.filesToOpen.push_back(path);
     window.attachButton()->click();
 
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
     if (error.isEmpty()) {
         QVERIFY(fixture.dialogs.errors().isEmpty());
-        QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes().size(), size);
-        QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
+        QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes().size(), size);
+        QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), path);
         return;
     }
     QCOMPARE(fixture.dialogs.errors(), QStringList{error});
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("anterior"));
-    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), earlier);
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("anterior"));
+    QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), earlier);
 }
 
 void tst_Attachments::removeThenCancelRestores()
@@ -400,13 +400,13 @@ void tst_Attachments::removeThenCancelRestores()
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'datos', ficherorutafisica = '/x/datos.txt'");
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     window.removeAttachmentButton()->click();
-    QVERIFY(window.tTabla.tTablaficherocontenido.isNull());
-    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QString());
+    QVERIFY(window.tTabla().tTablaficherocontenido.isNull());
+    QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), QString());
     window.navigator()->button(DbNavigator::Cancel)->click();
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("datos"));
-    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), QStringLiteral("/x/datos.txt"));
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("datos"));
+    QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), QStringLiteral("/x/datos.txt"));
     QVERIFY(fixture.dialogs.shown.empty());
 }
 
@@ -415,10 +415,10 @@ void tst_Attachments::removeOnRecordWithoutAttachmentStoresEmptyPath()
     WindowFixture fixture(2);
     TformMenuPrincipal& window = *fixture.window;
     window.removeAttachmentButton()->click();
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QVERIFY(window.tTabla.isModified());
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
+    QVERIFY(window.tTabla().isModified());
     // The key as the server gave it: a Galera cluster steps by its size.
-    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
+    const QByteArray codigo = window.tTabla().tTablacodigo.asString().toUtf8();
     window.navigator()->button(DbNavigator::Next)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherorutafisica, '|', ficherocontenido IS NULL) FROM documentos "
                                      "WHERE codigo = " + codigo),
@@ -453,7 +453,7 @@ void tst_Attachments::closedTableRefusesCommands()
 {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, "[BD]\nPuerto=1\n"));
+    TformMenuPrincipal window(dialogs, sessionFromFile(writeSettingsFile(folder, "[BD]\nPuerto=1\n")));
     dialogs.shown.clear();
     for (QPushButton* button : {window.attachButton(), window.removeAttachmentButton(), window.downloadButton()})
         button->click();
@@ -487,7 +487,7 @@ void tst_Attachments::downloadReadsFileOnceTargetChosen()
     QFETCH(QByteArray, targetAfter);
     WindowFixture fixture;
     fixture.database.exec("INSERT INTO documentos (ficherodescripcion, ficherocontenido) VALUES ('uno', 'guardado')");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     const QString target = writeFile(fixture.folder, QStringLiteral("descarga.bin"), "anterior");
     fixture.dialogs.filesToSave.push_back(target);
     fixture.dialogs.whileSaveDialogOpen = [&] { fixture.database.exec(whileChoosing); };
@@ -568,7 +568,7 @@ void tst_Attachments::downloadReadsServerNow()
     TformMenuPrincipal& window = *fixture.window;
     for (const QByteArray& sql : rows)
         fixture.database.exec(sql);
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     if (record == 2)
         window.navigator()->button(DbNavigator::Next)->click();
     if (inEdit == QLatin1String("attach")) {
@@ -577,8 +577,8 @@ void tst_Attachments::downloadReadsServerNow()
     } else if (inEdit.startsWith(QLatin1String("remove"))) {
         window.removeAttachmentButton()->click();
     } else if (inEdit == QLatin1String("rename")) {
-        window.tTabla.edit();
-        window.tTabla.tTablaficherodescripcion.setAsString(QStringLiteral("renombrado"));
+        window.tTabla().edit();
+        window.tTabla().tTablaficherodescripcion.setAsString(QStringLiteral("renombrado"));
     }
     if (inEdit.endsWith(QLatin1String("cancel")))
         window.navigator()->button(DbNavigator::Cancel)->click();

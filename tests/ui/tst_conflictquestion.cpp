@@ -43,7 +43,7 @@ void addToRemarks(TformMenuPrincipal& window)
 // A field to write directly, the record put in edit state first as typing would.
 Field& editedField(TformMenuPrincipal& window, Field& field)
 {
-    window.tTabla.edit();
+    window.tTabla().edit();
     return field;
 }
 
@@ -83,7 +83,7 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
     // Remarks written by the Windows program: the memo's own line breaks must not look like a change.
     fixture.database.exec("UPDATE documentos SET observacion = 'uno\\r\\ndos'");
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     fixture.showAndActivate();
     const QString attached = writeFile(fixture.folder, u"mio.pdf"_s, "mi contenido");
     fixture.dialogs.filesToOpen.push_back(attached);
@@ -93,9 +93,9 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
         else if (edit == u"attach")
             window.attachButton()->click();
         else if (edit == u"name")
-            editedField(window, window.tTabla.tTablaficherodescripcion).setAsString(u"mío"_s);
+            editedField(window, window.tTabla().tTablaficherodescripcion).setAsString(u"mío"_s);
         else
-            editedField(window, window.tTabla.tTablafechaalta).setAsDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+            editedField(window, window.tTabla().tTablafechaalta).setAsDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
     }
     fixture.database.exec("UPDATE documentos SET " + otherChange);
 
@@ -104,7 +104,7 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
     QCOMPARE(fixture.dialogs.kindsAndTexts(), QStringList{u"confirm:"_s + question(names)});
     QVERIFY(fixture.dialogs.shown.front().cancelIsDefault);
     // Cancel (the scripted default answer): nothing stored, no error, still editing.
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
     const QByteArray remarks = fixture.database.scalar("SELECT observacion FROM documentos");
     QCOMPARE(remarks == "uno\r\ndos", !otherChange.contains("observacion"));
     if (edits.contains(u"remarks"_s))
@@ -114,7 +114,7 @@ void tst_ConflictQuestion::namesFieldsAsLabelled()
     fixture.dialogs.confirmAnswers.push_back(true);
     window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors(), QStringList());
-    QCOMPARE(window.tTabla.state(), RecordState::Browse);
+    QCOMPARE(window.tTabla().state(), RecordState::Browse);
     if (edits.contains(u"remarks"_s))
         QCOMPARE(fixture.database.scalar("SELECT observacion FROM documentos"), "uno\r\ndos mio"_ba);
     if (edits.contains(u"attach"_s))
@@ -155,7 +155,7 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
     if (how == u"close") {
         window.close();
     } else if (how == u"F3") {
-        window.findCommand->box()->textBox->setText(u"documento"_s);
+        window.findCommand()->box()->textBox->setText(u"documento"_s);
         QTest::keyClick(window.remarksMemo(), Qt::Key_F3);
     } else {
         window.navigator()->button(buttons.value(how))->click();
@@ -168,10 +168,10 @@ void tst_ConflictQuestion::askedWheneverTheRecordIsStored()
     if (!asked)
         return;
     // Cancelled: the same record, still being edited, with what the user typed.
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QCOMPARE(window.tTabla.tTablaficherodescripcion.asString(), u"documento 2"_s);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().tTablaficherodescripcion.asString(), u"documento 2"_s);
     QCOMPARE(window.remarksMemo()->toPlainText(), u" mio"_s);
-    QCOMPARE(window.tTabla.rowCount(), 3);
+    QCOMPARE(window.tTabla().rowCount(), 3);
 }
 
 QTEST_MAIN(tst_ConflictQuestion)

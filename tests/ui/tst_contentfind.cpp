@@ -44,14 +44,14 @@ struct ContentWindow : WindowFixture {
                           "garaje número 12 del sótano, con trastero.' WHERE codigo = " +
                           QByteArray::number(codigoOf(2)));
         }
-        window->tTabla.first();
+        window->tTabla().first();
         showAndActivate();
     }
 
-    FindBox& findBox() { return *window->findCommand->box(); }
-    DocumentListBox& listBox() { return *window->documentList->box(); }
-    DocumentListModel& list() { return *window->documentList->model(); }
-    QString currentName() { return window->tTabla.tTablaficherodescripcion.asString(); }
+    FindBox& findBox() { return *window->findCommand()->box(); }
+    DocumentListBox& listBox() { return *window->documentList()->box(); }
+    DocumentListModel& list() { return *window->documentList()->model(); }
+    QString currentName() { return window->tTabla().tTablaficherodescripcion.asString(); }
 
     void openFind() { QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier); }
     void openList() { QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier); }
@@ -196,13 +196,13 @@ void tst_ContentFind::aFileStoredHereIsReadAtOnce()
     // The indexer would not look for an hour on its own.
     fixture.window->startIndexer({QStringLiteral(DOSSAVA_TEXT_EXTRACTOR), false, 120},
                                  {std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1)});
-    QSignalSpy indexed(fixture.window->indexer, &BackgroundIndexer::indexed);
+    QSignalSpy indexed(fixture.window->indexer(), &BackgroundIndexer::indexed);
     const QString pdf = writeFile(fixture.folder, QStringLiteral("arrendamiento.pdf"),
                                   DocumentFixtures::pdf({QStringLiteral("Contrato de arrendamiento de la caldera")}));
-    fixture.window->tTabla.last();
+    fixture.window->tTabla().last();
     fixture.dialogs.filesToOpen.push_back(pdf);
     fixture.window->attachButton()->click();
-    fixture.window->tTabla.post();
+    fixture.window->tTabla().post();
     QVERIFY(indexed.wait(60000));
     QCOMPARE(indexed.front().front().toLongLong(), fixture.codigoOf(3));
     QCOMPARE(fixture.textState(fixture.codigoOf(3)), QByteArray("indexado"));
@@ -210,7 +210,7 @@ void tst_ContentFind::aFileStoredHereIsReadAtOnce()
     fixture.openFind();
     fixture.findBox().contentCheck->setChecked(true);
     fixture.findBox().textBox->setText(QStringLiteral("caldera"));
-    fixture.window->tTabla.first();
+    fixture.window->tTabla().first();
     fixture.findBox().nextButton->click();
     QCOMPARE(fixture.currentName(), QStringLiteral("documento 3"));
 }
@@ -229,14 +229,14 @@ void tst_ContentFind::aCraftedFileCostsOnlyItsText()
     clock.start(50);
     fixture.window->startIndexer({QStringLiteral(DOSSAVA_HOSTILE_EXTRACTOR), false, 2},
                                  {std::chrono::milliseconds(0), std::chrono::hours(1), std::chrono::hours(1)});
-    QSignalSpy indexed(fixture.window->indexer, &BackgroundIndexer::indexed);
+    QSignalSpy indexed(fixture.window->indexer(), &BackgroundIndexer::indexed);
     QTRY_COMPARE_WITH_TIMEOUT(indexed.size(), 3, 60000);
     QCOMPARE(fixture.textState(fixture.codigoOf(1)), QByteArray("fallido"));
     QCOMPARE(fixture.textState(fixture.codigoOf(2)), QByteArray("fallido"));
     QCOMPARE(fixture.textState(fixture.codigoOf(3)), QByteArray("indexado"));
     QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
     // And it still works as ever.
-    fixture.window->tTabla.last();
+    fixture.window->tTabla().last();
     QCOMPARE(fixture.currentName(), QStringLiteral("documento 3"));
     QVERIFY(fixture.dialogs.shown.empty());
 }

@@ -133,7 +133,7 @@ void tst_DesktopCaptions::mainWindow()
     QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("[BD]\nPuerto=no\n") > 0);
     settings.close();
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, settings.fileName());
+    TformMenuPrincipal window(dialogs, std::make_unique<DocumentSession>(SettingsSource::fromFile(settings.fileName())));
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(netWmName(&window), QStringLiteral("Velorin Dossava"));

@@ -49,7 +49,7 @@ void tst_DesktopHandover::copyReachesXdgOpen()
     // Codigo 1 whatever key the server gave (a Galera cluster steps them by its size).
     fixture.database.exec("UPDATE documentos SET codigo = 1, ficherorutafisica = 'C:\\\\notas.txt', "
                           "ficherocontenido = 'texto guardado\\n'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
 
     fixture.window->openAttachmentButton()->click();
 

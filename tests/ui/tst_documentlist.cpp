@@ -59,7 +59,7 @@ struct ListFixture : WindowFixture {
     QAbstractItemModel& model() { return *view().model(); }
     QString cell(int row, int column) { return model().index(row, column).data().toString(); }
     int selectedRow() { return view().selectionModel()->isSelected(view().currentIndex()) ? view().currentIndex().row() : -1; }
-    QString currentName() { return window->tTabla.tTablaficherodescripcion.asString(); }
+    QString currentName() { return window->tTabla().tTablaficherodescripcion.asString(); }
 
     // Every name the list shows, read by scrolling through it.
     QStringList names()
@@ -111,7 +111,7 @@ void tst_DocumentList::columnsShowNameDateAndFileName()
                           "('Informe', '2024-03-05 10:20:30', '/docs/informe.pdf'), "
                           "('Carta', '2024-04-01 00:00:00', 'C:\\\\Mis documentos\\\\carta.doc'), "
                           "('Nota', NULL, NULL)");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     QAbstractItemModel& model = fixture.model();
     QCOMPARE(model.rowCount(), 3);
     QStringList headers;
@@ -131,7 +131,7 @@ void tst_DocumentList::columnsShowNameDateAndFileName()
 void tst_DocumentList::selectionFollowsTheForm()
 {
     ListFixture fixture(5);
-    DocumentTable& table = fixture.window->tTabla;
+    DocumentTable& table = fixture.window->tTabla();
     QCOMPARE(fixture.selectedRow(), 0);
     table.next();
     QCOMPARE(fixture.selectedRow(), 1);
@@ -214,7 +214,7 @@ void tst_DocumentList::failedStoreKeepsBothWhereTheyWere()
     QFETCH(QByteArray, otherUser);
     QFETCH(QString, shown);
     ListFixture fixture(3);
-    DocumentTable& table = fixture.window->tTabla;
+    DocumentTable& table = fixture.window->tTabla();
     table.edit();
     table.tTablaficherodescripcion.setAsString(QStringLiteral("mío, más largo"));
     fixture.database.exec(otherUser);
@@ -235,13 +235,13 @@ void tst_DocumentList::ctrlEndReadsOnlyTheLastWindow()
     fixture.database.exec("INSERT INTO documentos (ficherodescripcion) "
                           "SELECT CONCAT('documento ', seq) FROM seq_1_to_60000");
     fixture.database.exec("ANALYZE TABLE documentos");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     QVERIFY(fixture.model().rowCount() >= 200);
     fixture.database.exec("TRUNCATE TABLE mysql.general_log");
     fixture.database.exec("SET GLOBAL log_output = 'TABLE'");
     fixture.database.exec("SET GLOBAL general_log = 1");
     const auto logOff = qScopeGuard([&] { fixture.database.exec("SET GLOBAL general_log = 0"); });
-    const unsigned long thread = mysql_thread_id(fixture.window->dbConexion.handle());
+    const unsigned long thread = mysql_thread_id(fixture.window->dbConexion().handle());
 
     fixture.view().setFocus();
     fixture.press(Qt::Key_End, Qt::ControlModifier);
@@ -273,7 +273,7 @@ void tst_DocumentList::scrollingToTheMiddleReadsByKey()
     ListFixture fixture(0);
     fixture.database.exec("INSERT INTO documentos (ficherodescripcion) "
                           "SELECT CONCAT('documento ', seq) FROM seq_1_to_5000");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     QCOMPARE(fixture.model().rowCount(), 5000);
     // Counted, with keys without gaps: the row numbers of a window read in
     // the middle come out exact.
@@ -309,11 +309,11 @@ void tst_DocumentList::filterMatchesTextAsTyped()
         "INSERT INTO documentos (ficherodescripcion, observacion, ficherorutafisica) VALUES "
         "('cien %', NULL, NULL), ('ciento', NULL, NULL), ('a_b', NULL, NULL), ('ab', NULL, NULL), "
         "('Ruta', NULL, 'C:\\\\docs\\\\r.txt'), ('Acción', NULL, NULL), ('Nota', 'ACCIÓN pendiente', NULL)");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     fixture.filter(text);
     QCOMPARE(fixture.names(), expected);
     // The form still steps over every entry; the list selects it only when it shows it.
-    DocumentTable& table = fixture.window->tTabla;
+    DocumentTable& table = fixture.window->tTabla();
     table.first();
     for (int step = 0; step < 6; ++step)
         table.next();
@@ -343,7 +343,7 @@ void tst_DocumentList::escapeClosesAndTheListReopensWhereItWas()
     fixture.press(Qt::Key_Escape);
     QVERIFY(!box.isVisible());
     QVERIFY(fixture.window->isVisible());
-    fixture.window->tTabla.last();
+    fixture.window->tTabla().last();
     QTest::keyClick(fixture.window.get(), Qt::Key_L, Qt::ControlModifier);
     QVERIFY(box.isVisible());
     QCOMPARE(box.pos(), moved);
@@ -379,7 +379,7 @@ void tst_DocumentList::columnsFitAndKeepTheirWidths()
     ListFixture fixture(0);
     fixture.database.exec("INSERT INTO documentos (ficherodescripcion, fechaalta) VALUES "
                           "('uno', '2026-12-16 02:01:33'), ('dos', '2024-05-28 23:58:58')");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     DocumentListBox& box = fixture.box();
     // As narrow as a desktop beside the window may leave it.
     box.resize(374, box.height());

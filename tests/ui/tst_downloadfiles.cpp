@@ -41,7 +41,7 @@ struct ListFixture : WindowFixture {
     ListFixture() : WindowFixture(0)
     {
         showAndActivate();
-        window->documentList->openList();
+        window->documentList()->openList();
     }
 
     void addEntry(const QByteArray& name, const QByteArray& path, const QByteArray& content)
@@ -50,8 +50,8 @@ struct ListFixture : WindowFixture {
                       name + "', '" + path + "', " + (content.isNull() ? QByteArray("NULL") : "'" + content + "'") +
                       ")");
     }
-    void refresh() { window->tTabla.refresh(); }
-    QTableView& view() { return *window->documentList->box()->table; }
+    void refresh() { window->tTabla().refresh(); }
+    QTableView& view() { return *window->documentList()->box()->table; }
     QPoint rowCentre(int row) { return view().visualRect(view().model()->index(row, 0)).center(); }
     void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -64,7 +64,7 @@ struct ListFixture : WindowFixture {
         const QString target = folder.filePath(QStringLiteral("destino"));
         QDir().mkpath(target);
         dialogs.folders.push_back(target);
-        window->batchCommands->downloadFilesAction->trigger();
+        window->batchCommands()->downloadFilesAction->trigger();
         return contents(target);
     }
     static QStringList contents(const QString& folder)
@@ -228,7 +228,7 @@ void tst_DownloadFiles::selectAllReadsByKeyWindows()
     QTest::keyClick(&fixture.view(), Qt::Key_A, Qt::ControlModifier);
     // Selecting them all reads nothing.
     QCOMPARE(statements(), QByteArrayList());
-    QVERIFY(fixture.window->batchCommands->downloadFilesAction->isEnabled());
+    QVERIFY(fixture.window->batchCommands()->downloadFilesAction->isEnabled());
 
     const QStringList files = fixture.download();
     fixture.database.exec("SET GLOBAL general_log = 0");
@@ -263,12 +263,12 @@ void tst_DownloadFiles::exportedListReadsBack()
         "('-31', '2024-04-01 00:00:00', NULL, NULL), "
         "('oculto por el filtro', NULL, NULL, NULL)");
     fixture.refresh();
-    DocumentListBox& box = *fixture.window->documentList->box();
+    DocumentListBox& box = *fixture.window->documentList()->box();
     box.filterBox->setText(QStringLiteral("1"));
     QTest::keyClick(box.filterBox, Qt::Key_Return);
     const QString target = fixture.folder.filePath(QStringLiteral("lista.csv"));
     fixture.dialogs.spreadsheetsToSave.push_back(target);
-    fixture.window->batchCommands->exportListAction->trigger();
+    fixture.window->batchCommands()->exportListAction->trigger();
     QCOMPARE(fixture.dialogs.spreadsheetInitialNames, QStringList{"documentos.csv"});
     QCOMPARE(fixture.dialogs.texts(QStringLiteral("summary")),
              QStringList{QStringLiteral("Se ha exportado la lista, 3 documentos, a «%1».").arg(target)});

@@ -75,9 +75,9 @@ void tst_FileDrop::oneFileAttaches()
 
     QVERIFY(fixture.dialogs.shown.empty());
     QCOMPARE(fixture.dialogs.openDialogs, 0);
-    QCOMPARE(window.tTabla.state(), rows ? RecordState::Edit : RecordState::Insert);
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("contenido"));
-    QCOMPARE(window.tTabla.tTablaficherorutafisica.asString(), path);
+    QCOMPARE(window.tTabla().state(), rows ? RecordState::Edit : RecordState::Insert);
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("contenido"));
+    QCOMPARE(window.tTabla().tTablaficherorutafisica.asString(), path);
     window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherocontenido, '|', ficherorutafisica) FROM documentos"),
              "contenido|" + path.toUtf8());
@@ -94,8 +94,8 @@ void tst_FileDrop::sameAsAttachCommandForUnreadableFile()
     const QStringList errors = fixture.dialogs.errors();
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors[0], errors[1]);
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
-    QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Edit);
+    QVERIFY(fixture.window->tTabla().tTablaficherocontenido.isNull());
 }
 
 void tst_FileDrop::refusedDrops_data()
@@ -124,9 +124,9 @@ void tst_FileDrop::refusedDrops()
                                              : QList<QUrl>{QUrl(QStringLiteral("https://example.org/acta.pdf"))};
     QVERIFY(dropOn(fixture.window->nameEdit(), urls));
     QCOMPARE(fixture.dialogs.errors(), QStringList{message.arg(folder, file)});
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
     QCOMPARE(fixture.window->nameEdit()->text(), QStringLiteral("documento 1"));
-    QVERIFY(fixture.window->tTabla.tTablaficherocontenido.isNull());
+    QVERIFY(fixture.window->tTabla().tTablaficherocontenido.isNull());
 }
 
 void tst_FileDrop::textDragStillReachesEditBox()
@@ -138,7 +138,7 @@ void tst_FileDrop::textDragStillReachesEditBox()
     QApplication::sendEvent(fixture.window->nameEdit(), &enter);
     QVERIFY(enter.isAccepted());
     QVERIFY(fixture.dialogs.shown.empty());
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
 }
 
 QTEST_MAIN(tst_FileDrop)

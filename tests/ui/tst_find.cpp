@@ -35,13 +35,13 @@ struct FindFixture : WindowFixture {
         database.exec("INSERT INTO documentos (ficherodescripcion, observacion, ficherorutafisica) VALUES "
                       "('Acción de gracias', NULL, NULL), ('Informe', 'sin nada', '/docs/informe.pdf'), "
                       "('Acta', 'ACCION pendiente', NULL), ('Carta', NULL, '/docs/accion.pdf')");
-        window->tTabla.refresh();
-        window->tTabla.first();
+        window->tTabla().refresh();
+        window->tTabla().first();
         showAndActivate();
     }
 
-    FindBox& box() { return *window->findCommand->box(); }
-    QString currentName() { return window->tTabla.tTablaficherodescripcion.asString(); }
+    FindBox& box() { return *window->findCommand()->box(); }
+    QString currentName() { return window->tTabla().tTablaficherodescripcion.asString(); }
 
     void openBoxWith(const QString& text)
     {
@@ -95,7 +95,7 @@ void tst_Find::searchMovesToMatch()
     QFETCH(QString, how);
     FindFixture fixture;
     fixture.openBoxWith(QStringLiteral("accion"));
-    fixture.window->tTabla.moveTo(from);
+    fixture.window->tTabla().moveTo(from);
     if (how == QLatin1String("Siguiente"))
         fixture.box().nextButton->click();
     else if (how == QLatin1String("Anterior"))
@@ -115,7 +115,7 @@ void tst_Find::notFoundIsALineInTheBox()
 {
     FindFixture fixture;
     fixture.openBoxWith(QStringLiteral("presupuesto"));
-    fixture.window->tTabla.moveTo(1);
+    fixture.window->tTabla().moveTo(1);
     fixture.box().nextButton->click();
     QCOMPARE(fixture.box().resultLine->text(), QStringLiteral("No se ha encontrado «presupuesto»."));
     QCOMPARE(fixture.currentName(), QStringLiteral("Informe"));
@@ -129,11 +129,11 @@ void tst_Find::editedRecordIsStoredByTheMove()
 {
     FindFixture fixture;
     QTest::keyClicks(fixture.window->nameEdit(), " bis");
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Edit);
     fixture.openBoxWith(QStringLiteral("carta"));
     fixture.box().nextButton->click();
     QCOMPARE(fixture.currentName(), QStringLiteral("Carta"));
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos WHERE ficherodescripcion = 'Acción de gracias bis'"),
              "1");
 }
@@ -143,12 +143,12 @@ void tst_Find::newRecordIsStoredAndTheFoundEntryStillReached()
     FindFixture fixture;
     // A new (dated) record before "Informe": storing it puts it among the
     // rows the search went through.
-    fixture.window->tTabla.moveTo(1);
-    fixture.window->tTabla.insert();
+    fixture.window->tTabla().moveTo(1);
+    fixture.window->tTabla().insert();
     fixture.openBoxWith(QStringLiteral("acta"));
     fixture.box().nextButton->click();
     QCOMPARE(fixture.currentName(), QStringLiteral("Acta"));
-    QCOMPARE(fixture.window->tTabla.rowCount(), 5);
+    QCOMPARE(fixture.window->tTabla().rowCount(), 5);
     QCOMPARE(fixture.database.rowCount(), 5);
 }
 

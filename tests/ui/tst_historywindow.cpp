@@ -70,13 +70,13 @@ struct HistoryFixture : WindowFixture {
         showAndActivate();
     }
 
-    HistoryBox& box() { return *window->history->box(); }
+    HistoryBox& box() { return *window->history()->box(); }
     KeyWindowView& versions() { return *box().versionList; }
     QAbstractItemModel& model() { return *versions().model(); }
-    DeletedDocumentsBox& deletedBox() { return *window->deletedDocuments->box(); }
+    DeletedDocumentsBox& deletedBox() { return *window->deletedDocuments()->box(); }
     KeyWindowView& deleted() { return *deletedBox().deletedList; }
     QString consoleLogin() { return QString::fromUtf8(database.scalar("SELECT USER()")); }
-    QString currentName() { return window->tTabla.tTablaficherodescripcion.asString(); }
+    QString currentName() { return window->tTabla().tTablaficherodescripcion.asString(); }
 
     void openHistory()
     {
@@ -109,7 +109,7 @@ struct HistoryFixture : WindowFixture {
         database.exec("UPDATE documentos SET ficherorutafisica = '" + path.toUtf8().replace('\\', "\\\\") +
                       "', ficherocontenido = @fichero ORDER BY codigo LIMIT 1");
         database.exec("SET @fichero = NULL");
-        window->tTabla.refresh();
+        window->tTabla().refresh();
     }
 
     // The file of the entry with key `codigo`; without one, of the first entry.
@@ -163,8 +163,8 @@ void tst_HistoryWindow::ctrlHShowsTheVersionsAndFollowsTheForm()
 {
     HistoryFixture fixture(2);
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.edit();
-    window.tTabla.tTablaficherodescripcion.setAsString(u"primero"_s);
+    window.tTabla().edit();
+    window.tTabla().tTablaficherodescripcion.setAsString(u"primero"_s);
     fixture.post();
     fixture.database.exec("UPDATE documentos SET observacion = 'nota de la consola' WHERE ficherodescripcion = 'primero'");
 
@@ -217,7 +217,7 @@ void tst_HistoryWindow::ctrlHOpensWhereverTheFocusIs()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
     QVERIFY(fixture.box().isVisible());
     // Nothing typed into the control.
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
     QCOMPARE(fixture.currentName(), u"documento 1"_s);
 }
 
@@ -227,7 +227,7 @@ void tst_HistoryWindow::longHistoryIsReadByWindowsFromItsNewestVersion()
     HistoryFixture fixture(1);
     for (int i = 1; i <= 250; ++i)
         fixture.database.exec("UPDATE documentos SET ficherodescripcion = 'nombre " + QByteArray::number(i) + "'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     fixture.openHistory();
     QCOMPARE(fixture.model().rowCount(), 251);
     QCOMPARE(fixture.box().nameBox->text(), u"nombre 250"_s);
@@ -260,9 +260,9 @@ void tst_HistoryWindow::restoreGoesThroughTheNormalStore()
     QFETCH(QByteArray, stored);
     HistoryFixture fixture(1);
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.edit();
-    window.tTabla.tTablaficherodescripcion.setAsString(u"segundo"_s);
-    window.tTabla.tTablaobservacion.setAsString(u"nota nueva"_s);
+    window.tTabla().edit();
+    window.tTabla().tTablaficherodescripcion.setAsString(u"segundo"_s);
+    window.tTabla().tTablaobservacion.setAsString(u"nota nueva"_s);
     fixture.post();
     fixture.openHistory();
     if (!otherUser.isEmpty())
@@ -273,9 +273,9 @@ void tst_HistoryWindow::restoreGoesThroughTheNormalStore()
     fixture.box().restoreButton->click();
 
     // An edit of the current entry, not stored yet.
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
     QCOMPARE(fixture.currentName(), u"documento 1"_s);
-    QCOMPARE(window.tTabla.tTablaobservacion.asString(), QString());
+    QCOMPARE(window.tTabla().tTablaobservacion.asString(), QString());
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos_historial").toInt(), versionsBefore);
 
     for (bool answer : answers)
@@ -285,7 +285,7 @@ void tst_HistoryWindow::restoreGoesThroughTheNormalStore()
     QCOMPARE(fixture.dialogs.questions().size(), answers.size());
     QCOMPARE(fixture.database.scalar("SELECT ficherodescripcion FROM documentos"), stored);
     const bool storedOver = stored == "documento 1";
-    QCOMPARE(window.tTabla.state(), storedOver ? RecordState::Browse : RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), storedOver ? RecordState::Browse : RecordState::Edit);
     if (!storedOver)
         return;
     // A new version; what it replaced is kept with it.
@@ -323,7 +323,7 @@ void tst_HistoryWindow::restoreBringsBackTheVersionsFile()
     fixture.select(1);
     QCOMPARE(fixture.box().fileBox->text(), u"primero.bin"_s);
     fixture.box().restoreButton->click();
-    QCOMPARE(fixture.window->tTabla.tTablaficherorutafisica.asString(), u"/docs/primero.bin"_s);
+    QCOMPARE(fixture.window->tTabla().tTablaficherorutafisica.asString(), u"/docs/primero.bin"_s);
     fixture.post();
 
     QVERIFY(fixture.dialogs.shown.empty());
@@ -364,7 +364,7 @@ void tst_HistoryWindow::versionsFileIsDownloadedOrOpened()
     QFETCH(QString, refused);
     HistoryFixture fixture(1);
     QByteArrayList opened;
-    fixture.window->attachmentCommands.desktopOpener = [&opened](const QUrl& url) {
+    fixture.window->attachmentCommands().desktopOpener = [&opened](const QUrl& url) {
         opened << readFile(url.toLocalFile());
         return true;
     };
@@ -410,9 +410,9 @@ void tst_HistoryWindow::deletedEntryIsRecoveredAndMadeCurrent()
     const QByteArray file = everyByteValue().repeated(40);
     fixture.database.exec("UPDATE documentos SET ficherorutafisica = 'C:\\\\firmados\\\\contrato.pdf', "
                           "ficherocontenido = X'" + file.toHex() + "' WHERE ficherodescripcion = 'documento 2'");
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     window.navigator()->button(DbNavigator::Next)->click();
-    const QString oldKey = window.tTabla.tTablacodigo.asString();
+    const QString oldKey = window.tTabla().tTablacodigo.asString();
     fixture.dialogs.confirmAnswers.push_back(true);
     window.navigator()->button(DbNavigator::Delete)->click();
     QCOMPARE(fixture.dialogs.questions(), QStringList{u"Delete record?"_s});
@@ -420,7 +420,7 @@ void tst_HistoryWindow::deletedEntryIsRecoveredAndMadeCurrent()
         fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (" + oldKey.toUtf8() +
                               ", 'otro')");
 
-    window.deletedDocuments->action()->trigger();
+    window.deletedDocuments()->action()->trigger();
 
     DeletedDocumentsBox& box = fixture.deletedBox();
     QVERIFY(box.isVisible() && !box.isModal());
@@ -433,7 +433,7 @@ void tst_HistoryWindow::deletedEntryIsRecoveredAndMadeCurrent()
 
     box.recoverButton->click();
 
-    const QString key = window.tTabla.tTablacodigo.asString();
+    const QString key = window.tTabla().tTablacodigo.asString();
     QCOMPARE(keyTaken, key != oldKey);
     QCOMPARE(fixture.dialogs.texts(u"information"_s),
              QStringList{keyTaken ? u"Se ha recuperado «documento 2» con el código %1: su código de antes, %2, lo "
@@ -463,8 +463,8 @@ void tst_HistoryWindow::commandsNeedHistory()
     // In the window's context menu, "Documentos borrados" in the list's too.
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(window.actions().contains(history) && window.actions().contains(deleted));
-    QVERIFY(window.documentList->box()->actions().contains(deleted));
-    QCOMPARE(window.documentList->box()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(window.documentList()->box()->actions().contains(deleted));
+    QCOMPARE(window.documentList()->box()->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(history->text(), u"&Historial"_s);
     QCOMPARE(history->shortcut(), QKeySequence(u"Ctrl+H"_s));
     QCOMPARE(deleted->text(), u"Documentos &borrados"_s);
@@ -478,8 +478,8 @@ void tst_HistoryWindow::commandsNeedHistory()
     deleted->trigger();
     QCOMPARE(fixture.deletedBox().isVisible(), kept);
     // The form works as before, with nothing said about history.
-    window.tTabla.edit();
-    window.tTabla.tTablaficherodescripcion.setAsString(u"cambiado"_s);
+    window.tTabla().edit();
+    window.tTabla().tTablaficherodescripcion.setAsString(u"cambiado"_s);
     fixture.post();
     fixture.dialogs.confirmAnswers.push_back(true);
     window.navigator()->button(DbNavigator::Delete)->click();
@@ -491,7 +491,7 @@ void tst_HistoryWindow::windowsReadAsTablesWithLabelledButtons()
 {
     HistoryFixture fixture(1);
     fixture.openHistory();
-    fixture.window->deletedDocuments->action()->trigger();
+    fixture.window->deletedDocuments()->action()->trigger();
     const struct {
         QWidget* box;
         KeyWindowView* view;

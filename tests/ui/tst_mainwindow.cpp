@@ -32,7 +32,7 @@ void verifyOpenedClosed(const TformMenuPrincipal& window, const ScriptedDialogs&
     QCOMPARE(dialogs.shown.size(), size_t(1));
     QVERIFY2(!dialogs.shown[0].windowVisible, "the error box comes before the window");
     QVERIFY(window.isVisible());
-    QVERIFY(!window.tTabla.isOpen());
+    QVERIFY(!window.tTabla().isOpen());
     QCOMPARE(window.nameEdit()->text(), QString());
     QVERIFY(window.nameEdit()->isReadOnly());
     for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
@@ -51,6 +51,7 @@ private slots:
     void startUpRefusesSettingsThatAreNotAFile_data();
     void startUpRefusesSettingsThatAreNotAFile();
     void verifiedConnectionFromSettings();
+    void badProgramSettingShownOnceCatalogueIsOpen();
     void startUpShowsFirstRecord();
     void layout_data();
     void layout();
@@ -194,7 +195,7 @@ void tst_MainWindow::startUpErrors()
         expectedError = QStringLiteral("'%1' no es un número de puerto válido (de 0 a 65535)").arg(fillIn(expectedError));
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, fillIn(QString::fromUtf8(settings)).toUtf8()));
+    TformMenuPrincipal window(dialogs, sessionFromFile(writeSettingsFile(folder, fillIn(QString::fromUtf8(settings)).toUtf8())));
     dialogs.watchedWindow = &window;
     window.showCentred();
 
@@ -202,7 +203,7 @@ void tst_MainWindow::startUpErrors()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(dialogs.shown[0].text.startsWith(expectedError), qPrintable(dialogs.shown[0].text));
-    QTEST(window.dbConexion.isOpen(), "connectionOpened");
+    QTEST(window.dbConexion().isOpen(), "connectionOpened");
     QTEST(listener.connections(), "listenerConnections");
 }
 
@@ -225,7 +226,7 @@ void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile()
 
     // Every setting opens the file anew, yet the box is shown once.
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, settings);
+    TformMenuPrincipal window(dialogs, sessionFromFile(settings));
     dialogs.watchedWindow = &window;
     window.showCentred();
 
@@ -234,7 +235,7 @@ void tst_MainWindow::startUpRefusesSettingsThatAreNotAFile()
         return;
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("El fichero de configuración '%1' no es un fichero normal o es "
                                                    "demasiado grande.").arg(settings));
-    QVERIFY(!window.dbConexion.isOpen());
+    QVERIFY(!window.dbConexion().isOpen());
 }
 
 void tst_MainWindow::verifiedConnectionFromSettings()
@@ -244,11 +245,27 @@ void tst_MainWindow::verifiedConnectionFromSettings()
     byName.database = QString::fromUtf8(database.name());
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(
-        dialogs, writeSettingsFile(folder, settingsFor(byName) + "TLS=verificado\nCA=" + qgetenv("DOSSAVA_TEST_TLS_CA")));
+    TformMenuPrincipal window(dialogs, sessionFromFile(writeSettingsFile(folder, settingsFor(byName) + "TLS=verificado\nCA=" +
+                                                                                   qgetenv("DOSSAVA_TEST_TLS_CA"))));
     QCOMPARE(dialogs.shown.size(), size_t(0));
-    QVERIFY(window.tTabla.isOpen());
-    QVERIFY(mysql_get_ssl_cipher(window.dbConexion.handle()));
+    QVERIFY(window.tTabla().isOpen());
+    QVERIFY(mysql_get_ssl_cipher(window.dbConexion().handle()));
+}
+
+void tst_MainWindow::badProgramSettingShownOnceCatalogueIsOpen()
+{
+    // The settings besides the connection's come after the table: a bad one
+    // is told, and the catalogue is open and shown all the same.
+    TestDatabase database;
+    database.exec("INSERT INTO documentos (ficherodescripcion) VALUES ('documento 1')");
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TformMenuPrincipal window(
+        dialogs, sessionFromFile(writeSettingsFile(folder, settingsFor(database.settings()) + "[Contenido]\nOCR=1\n")));
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QVERIFY(dialogs.shown[0].text.startsWith(QStringLiteral("'1' no es un valor válido para OCR (sí o no)")));
+    QVERIFY(window.tTabla().isOpen());
+    QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 1"));
 }
 
 void tst_MainWindow::startUpShowsFirstRecord()
@@ -393,7 +410,7 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
     QTest::keyClicks(window.nameEdit(), " bis");
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
     QCOMPARE(window.nameEdit()->text(), QStringLiteral("documento 1 bis"));
     window.remarksMemo()->setFocus();
     QTest::keyClicks(window.remarksMemo(), "nota");
@@ -401,10 +418,10 @@ void tst_MainWindow::typingStartsEditAndReachesServer()
     QTest::keyClicks(window.remarksMemo(), "dos");
     window.navigator()->button(DbNavigator::Post)->click();
 
-    QCOMPARE(window.tTabla.state(), RecordState::Browse);
+    QCOMPARE(window.tTabla().state(), RecordState::Browse);
     QVERIFY(fixture.dialogs.errors().isEmpty());
     // The key as the server gave it: a Galera cluster steps by its size.
-    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
+    const QByteArray codigo = window.tTabla().tTablacodigo.asString().toUtf8();
     QCOMPARE(fixture.database.scalar("SELECT CONCAT(ficherodescripcion, '|', observacion) FROM documentos "
                                      "WHERE codigo = " + codigo),
              QByteArray("documento 1 bis|nota\r\ndos"));
@@ -416,7 +433,7 @@ void tst_MainWindow::typingOnEmptyTableStartsNewRecord()
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
     QTest::keyClicks(window.nameEdit(), "Nuevo");
-    QCOMPARE(window.tTabla.state(), RecordState::Insert);
+    QCOMPARE(window.tTabla().state(), RecordState::Insert);
     // The first character survives the new record being started under it.
     QCOMPARE(window.nameEdit()->text(), QStringLiteral("Nuevo"));
     QVERIFY(!window.dateEdit()->text().isEmpty());
@@ -468,7 +485,7 @@ void tst_MainWindow::keysThatChangeNothingStillEdit()
         QTest::keyClick(box, Qt::Key_Delete, Qt::ShiftModifier);
 
     QVERIFY(fixture.dialogs.shown.empty());
-    QTEST(window.tTabla.state(), "state");
+    QTEST(window.tTabla().state(), "state");
     QCOMPARE(text(), before);
 }
 
@@ -493,7 +510,7 @@ void tst_MainWindow::escapeInMemoRevertsAndStays()
 {
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET observacion = 'original'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
     fixture.showAndActivate();
     TformMenuPrincipal& window = *fixture.window;
     window.remarksMemo()->setFocus();
@@ -567,7 +584,7 @@ void tst_MainWindow::invalidDateIsRejected()
     // Posting stops on the same error with nothing stored.
     window.navigator()->button(DbNavigator::Post)->click();
     QCOMPARE(fixture.dialogs.errors().size(), 2);
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
     QCOMPARE(fixture.database.scalar("SELECT fechaalta FROM documentos"), QByteArray("2024-01-10 09:15:00"));
 }
 

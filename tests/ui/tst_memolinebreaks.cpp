@@ -106,7 +106,7 @@ void tst_MemoLineBreaks::keepsStoredLineBreaks()
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET observacion = " + sqlValue(stored));
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     fixture.showAndActivate();
     window.remarksMemo()->setFocus();
 
@@ -114,7 +114,7 @@ void tst_MemoLineBreaks::keepsStoredLineBreaks()
     window.navigator()->button(DbNavigator::Post)->click();
 
     QVERIFY2(fixture.dialogs.errors().isEmpty(), qPrintable(fixture.dialogs.errors().join(u'\n')));
-    QVERIFY(!window.tTabla.isEditing());
+    QVERIFY(!window.tTabla().isEditing());
     QCOMPARE(fixture.database.scalar("SELECT HEX(observacion) FROM documentos"), hexOrNull(expected));
 }
 

@@ -47,7 +47,7 @@ namespace {
 struct RecordingDesktop {
     explicit RecordingDesktop(TformMenuPrincipal& window, bool answer = true)
     {
-        window.attachmentCommands.desktopOpener = [this, answer](const QUrl& url) {
+        window.attachmentCommands().desktopOpener = [this, answer](const QUrl& url) {
             urls << url;
             QFile file(url.toLocalFile());
             contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
@@ -75,7 +75,7 @@ void storeAttachment(WindowFixture& fixture, const QString& path, const QByteArr
     fixture.database.exec("UPDATE documentos SET codigo = 1, ficherorutafisica = '" +
                           path.toUtf8().replace('\\', "\\\\").replace('\'', "\\'") + "', ficherocontenido = X'" +
                           content.toHex() + "'");
-    fixture.window->tTabla.refresh();
+    fixture.window->tTabla().refresh();
 }
 
 void setWrittenDaysAgo(const QString& path, int days)
@@ -128,7 +128,7 @@ void tst_OpenAttachment::opensPrivateCopyOfStoredBytes()
         QCOMPARE(modeOf(folder), mode_t(S_IFDIR | 0700));
     // Private, read-only, and never executable.
     QCOMPARE(modeOf(entry + u'/' + copyName), mode_t(S_IFREG | 0400));
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
 }
 
 void tst_OpenAttachment::refusesWhatCouldRun_data()
@@ -215,7 +215,7 @@ void tst_OpenAttachment::opensAttachmentOfUnstoredEdit()
     QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(
                                cache_.filePath(QStringLiteral("dossava/abiertos/registro-nuevo/nuevo.txt")))});
     QCOMPARE(desktop.contents, QByteArrayList{"recien leido"});
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Insert);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Insert);
     QCOMPARE(fixture.database.rowCount(), 0);
 }
 
@@ -313,7 +313,7 @@ void tst_OpenAttachment::ctrlOOpens()
         QTRY_COMPARE(desktop.urls.size(), focused.indexOf(focus) + 1);
     }
     QCOMPARE(desktop.contents.last(), QByteArray("contenido"));
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
 }
 
 void tst_OpenAttachment::oldCopiesRemovedAtStartUp()

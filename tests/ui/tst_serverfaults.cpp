@@ -117,8 +117,8 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     QCOMPARE(errors.size(), 2);
     for (const QString& error : errors)
         QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
-    QCOMPARE(window.tTabla.state(), RecordState::Edit);
-    QCOMPARE(window.tTabla.tTablaficherocontenido.asBytes(), QByteArray("texto"));
+    QCOMPARE(window.tTabla().state(), RecordState::Edit);
+    QCOMPARE(window.tTabla().tTablaficherocontenido.asBytes(), QByteArray("texto"));
 
     TestServer::start();
     serverDown_ = false;
@@ -126,7 +126,7 @@ void tst_ServerFaults::windowKeepsWorkingWithoutServer()
     QCOMPARE(fixture.dialogs.errors().size(), 2);
     fixture.database.reconnect();
     // The key as read: a Galera cluster steps AUTO_INCREMENT by its size.
-    const QByteArray codigo = window.tTabla.tTablacodigo.asString().toUtf8();
+    const QByteArray codigo = window.tTabla().tTablacodigo.asString().toUtf8();
     QCOMPARE(fixture.database.scalar("SELECT ficherocontenido FROM documentos WHERE codigo = " + codigo),
              QByteArray("texto"));
 }
@@ -136,7 +136,7 @@ void tst_ServerFaults::downloadNeedsServer()
     WindowFixture fixture(1);
     fixture.database.exec("UPDATE documentos SET ficherocontenido = 'guardado'");
     TformMenuPrincipal& window = *fixture.window;
-    window.tTabla.refresh();
+    window.tTabla().refresh();
     TestServer::stop();
     serverDown_ = true;
 

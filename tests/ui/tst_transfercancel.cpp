@@ -52,7 +52,7 @@ struct SlowLinkFixture {
     {
         ConnectionSettings settings = database.settings();
         settings.port = relay.port();
-        window = std::make_unique<TformMenuPrincipal>(dialogs, writeSettingsFile(folder, settingsFor(settings)));
+        window = std::make_unique<TformMenuPrincipal>(dialogs, sessionOn(settings));
         dialogs.watchedWindow = window.get();
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -130,12 +130,10 @@ void cancelAt(WorkerStep step)
     });
 }
 
-// The files in the scratch folder, besides the settings file.
+// The files in the scratch folder.
 QStringList filesIn(const QTemporaryDir& folder)
 {
-    QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-    names.removeAll(QStringLiteral("dossava.INI"));
-    return names;
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
 }
 
 // Waits until the server has dropped every connection to the test database
@@ -145,7 +143,7 @@ QStringList filesIn(const QTemporaryDir& folder)
     QTRY_COMPARE_WITH_TIMEOUT(fixture.database.scalar(                                                              \
                                   "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" +               \
                                   fixture.database.name() + "' AND ID NOT IN (CONNECTION_ID(), " +                   \
-                                  QByteArray::number(mysql_thread_id(fixture.window->dbConexion.handle())) + ")"), \
+                                  QByteArray::number(mysql_thread_id(fixture.window->dbConexion().handle())) + ")"), \
                               QByteArray("0"), 10000)
 
 qint64 residentBytes()
@@ -274,14 +272,14 @@ void tst_TransferCancel::cancelledStoreKeepsNothing()
         QCOMPARE(fixture.database.scalar("SELECT MD5(ficherocontenido) = MD5(REPEAT('b', 9 * 1048576)) FROM documentos"),
                  "1");
     // As after a failed post: still being edited, with the user's values.
-    QCOMPARE(fixture.window->tTabla.state(), newRecord ? RecordState::Insert : RecordState::Edit);
-    QCOMPARE(fixture.window->tTabla.tTablaficherorutafisica.asString(), path);
-    QCOMPARE(fixture.window->tTabla.tTablaficherocontenido.dataSize(), 12 * mib);
+    QCOMPARE(fixture.window->tTabla().state(), newRecord ? RecordState::Insert : RecordState::Edit);
+    QCOMPARE(fixture.window->tTabla().tTablaficherorutafisica.asString(), path);
+    QCOMPARE(fixture.window->tTabla().tTablaficherocontenido.dataSize(), 12 * mib);
     // Posting again stores it.
     fixture.relay.setRate(0);
     WorkerTransfer::setStepListener({});
     fixture.post();
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
     QCOMPARE(fixture.database.scalar("SELECT LENGTH(ficherocontenido) FROM documentos"), QByteArray::number(12 * mib));
 }
 
@@ -292,9 +290,9 @@ void tst_TransferCancel::cancelAfterCommitReportsStored()
     fixture.attach(QByteArray(12 * mib, 'c'));
     fixture.post();
     QVERIFY2(fixture.dialogs.shown.empty(), qPrintable(fixture.dialogs.kindsAndTexts().join(u'\n')));
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Browse);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Browse);
     QCOMPARE(fixture.database.scalar("SELECT LENGTH(ficherocontenido) FROM documentos"), QByteArray::number(12 * mib));
-    QVERIFY(!fixture.window->tTabla.tTablacodigo.asString().isEmpty());
+    QVERIFY(!fixture.window->tTabla().tTablacodigo.asString().isEmpty());
 }
 
 void tst_TransferCancel::failuresChangeNothing_data()
@@ -334,7 +332,7 @@ void tst_TransferCancel::failuresChangeNothing()
     QCOMPARE(fixture.box(boxName), nullptr);
     QCOMPARE(readFile(target), originalTarget);
     QCOMPARE(filesIn(fixture.folder), QStringList({QStringLiteral("destino.bin"), QStringLiteral("grande.bin")}));
-    QCOMPARE(fixture.window->tTabla.state(), download ? RecordState::Browse : RecordState::Insert);
+    QCOMPARE(fixture.window->tTabla().state(), download ? RecordState::Browse : RecordState::Insert);
     WAIT_FOR_WORKER_GONE(fixture);
     QCOMPARE(fixture.database.scalar("SELECT COUNT(*) FROM documentos"), download ? "1" : "0");
 }

@@ -118,7 +118,7 @@ void tst_TransferProgress::failedPostClosesTheBox()
     QCOMPARE(fixture.dialogs.errors().size(), 1);
     QVERIFY2(fixture.dialogs.errors()[0].startsWith(QStringLiteral("SQL Error: ")), qPrintable(fixture.dialogs.errors()[0]));
     QCOMPARE(fixture.window->findChild<QProgressDialog*>(QStringLiteral("PostProgressBox")), nullptr);
-    QCOMPARE(fixture.window->tTabla.state(), RecordState::Edit);
+    QCOMPARE(fixture.window->tTabla().state(), RecordState::Edit);
 }
 
 void tst_TransferProgress::largeDownloadShowsProgress_data()
@@ -147,7 +147,7 @@ void tst_TransferProgress::largeDownloadShowsProgress()
         fixture.window->navigator()->button(DbNavigator::Refresh)->click();
     QString target = fixture.folder.filePath(QStringLiteral("copia.bin"));
     fixture.dialogs.filesToSave.push_back(target);
-    fixture.window->attachmentCommands.desktopOpener = [&target](const QUrl& url) {
+    fixture.window->attachmentCommands().desktopOpener = [&target](const QUrl& url) {
         target = url.toLocalFile();
         return true;
     };

@@ -34,7 +34,7 @@ struct RelayedWindow {
                       QByteArray::number(documents));
         ConnectionSettings settings = database.settings();
         settings.port = relay.port();
-        window = std::make_unique<TformMenuPrincipal>(dialogs, writeSettingsFile(folder, settingsFor(settings)));
+        window = std::make_unique<TformMenuPrincipal>(dialogs, sessionOn(settings));
         dialogs.watchedWindow = window.get();
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -61,7 +61,6 @@ struct RelayedWindow {
         }
     }
 
-    QTemporaryDir folder;
     TestDatabase database;
     DelayRelay relay{quint16(TestDatabase::serverSettings().port), relayDelay};
     ScriptedDialogs dialogs;
@@ -77,9 +76,8 @@ void tst_WindowRoundTrips::windowShown()
     DelayRelay relay(quint16(TestDatabase::serverSettings().port), relayDelay);
     ConnectionSettings settings = database.settings();
     settings.port = relay.port();
-    QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    TformMenuPrincipal window(dialogs, writeSettingsFile(folder, settingsFor(settings)));
+    TformMenuPrincipal window(dialogs, sessionOn(settings));
     QVERIFY(dialogs.shown.empty());
     // The login, the session set up with the table's description, the first window.
     QVERIFY2(relay.roundTrips() <= login + 2, qPrintable(QString::number(relay.roundTrips())));
@@ -98,7 +96,7 @@ void tst_WindowRoundTrips::listOpenedAndPagedThrough()
     RelayedWindow fixture;
     TformMenuPrincipal& window = *fixture.window;
     if (formAt > 0)
-        window.tTabla.find(QStringLiteral("documento %1").arg(formAt), {window.tTabla.tTablaficherodescripcion.columnIndex()},
+        window.tTabla().find(QStringLiteral("documento %1").arg(formAt), {window.tTabla().tTablaficherodescripcion.columnIndex()},
                            TextSearch::Direction::Forward);
 
     const int opened = fixture.tripsOf([&] { QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier); });
@@ -117,7 +115,7 @@ void tst_WindowRoundTrips::listOpenedAndPagedThrough()
         for (int page = 0; page < 60; ++page)
             worst = std::max(worst, fixture.tripsOf([&] { QTest::keyClick(view.viewport()->parentWidget(), key); }));
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a page down or up: %1 round trips").arg(worst)));
-    QCOMPARE(window.tTabla.tTablaficherodescripcion.asString(),
+    QCOMPARE(window.tTabla().tTablaficherodescripcion.asString(),
              view.model()->index(view.currentIndex().row(), 0).data().toString());
 }
 

@@ -3,17 +3,10 @@
 #include "store/CellValue.h"
 #include "store/ColumnInfo.h"
 
-#include <QByteArray>
-
 #include <vector>
 
-// The columns a read of rows names, in the table's order: every column but
-// the large objects left on the server. Those are not named at all: naming
-// one in any expression, even IS NULL, makes InnoDB read every stored value.
-QByteArray readColumnList(const std::vector<ColumnInfo>& columns);
-
-// Turns rows as read (the columns readColumnList() names) into records of
-// every column, those left on the server marked as such.
+// Turns rows as read (the columns SqlTable::readColumnList() names) into
+// records of every column, those left on the server marked as such.
 class RecordShape {
 public:
     explicit RecordShape(const std::vector<ColumnInfo>& columns);

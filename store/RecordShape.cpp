@@ -1,17 +1,4 @@
-#include "store/ReadColumns.h"
-
-#include "store/SqlText.h"
-
-#include <QByteArrayList>
-
-QByteArray readColumnList(const std::vector<ColumnInfo>& columns)
-{
-    QByteArrayList names;
-    for (const ColumnInfo& column : columns)
-        if (!column.staysOnServer)
-            names << quotedIdentifier(column.name);
-    return names.join(", ");
-}
+#include "store/RecordShape.h"
 
 RecordShape::RecordShape(const std::vector<ColumnInfo>& columns) : blank_(columns.size())
 {

@@ -1,8 +1,6 @@
-#include "store/KeyOrder.h"
+#include "store/SqlTable.h"
 
-#include "store/SqlText.h"
-
-#include <QByteArrayList>
+#include "store/StoreErrors.h"
 
 namespace {
 
@@ -36,6 +34,16 @@ int compareValues(ColumnKind kind, const QByteArray& a, const QByteArray& b)
 }
 
 }
+
+bool hasPrimaryKey(const std::vector<ColumnInfo>& columns)
+{
+    for (const ColumnInfo& column : columns)
+        if (column.isPrimaryKey)
+            return true;
+    return false;
+}
+
+// ---- the key order ----------------------------------------------------------
 
 KeyOrder::KeyOrder(const std::vector<ColumnInfo>& columns) : columns_(columns)
 {
@@ -87,4 +95,60 @@ QByteArray KeyOrder::orderBy(bool descending) const
     for (size_t column : keyColumns_)
         names << quotedIdentifier(columns_[column].name) + (descending ? " DESC" : "");
     return " ORDER BY " + names.join(", ");
+}
+
+// ---- the table --------------------------------------------------------------
+
+SqlTable::SqlTable(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
+    : connection_(&connection), tableName_(tableName), quotedName_(quotedIdentifier(tableName)), columns_(columns),
+      order_(columns)
+{
+}
+
+SqlTable::SqlTable(st_mysql* worker, const QString& tableName, const std::vector<ColumnInfo>& columns)
+    : worker_(worker), tableName_(tableName), quotedName_(quotedIdentifier(tableName)), columns_(columns),
+      order_(columns)
+{
+}
+
+DbConnection& SqlTable::connection() const
+{
+    if (!connection_)
+        throw StoreErrors::closedDataset();
+    return *connection_;
+}
+
+std::vector<Record> SqlTable::query(const SqlStatement& statement, const DbConnection::ResultCheck& check) const
+{
+    if (connection_)
+        return connection_->read(statement.text, statement.values, check);
+    PreparedStatement once(worker_, statement.text);
+    once.execute(statement.values);
+    if (check)
+        check(once);
+    return once.fetchAll();
+}
+
+WriteOutcome SqlTable::write(const SqlStatement& statement) const
+{
+    return connection().write(statement.text, statement.values);
+}
+
+SqlParameter SqlTable::parameter(size_t column, const CellValue& value) const
+{
+    return {value, columns_[column].isBinary()};
+}
+
+QByteArray SqlTable::rowMatch(const Record& original, std::vector<SqlParameter>& parameters) const
+{
+    const bool byKey = order_.keyColumnCount() > 0;
+    QByteArrayList conditions;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const ColumnInfo& column = columns_[i];
+        if (byKey ? !column.isPrimaryKey : column.isLargeObject())
+            continue;
+        conditions << quotedIdentifier(column.name) + (byKey ? " = ?" : " <=> ?");
+        parameters.push_back(parameter(i, original[i]));
+    }
+    return " WHERE " + conditions.join(" AND ") + (byKey ? "" : " LIMIT 1");
 }
