@@ -1,15 +1,11 @@
 #include "relay/DelayRelay.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -19,24 +15,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int idlePollMs = 20;
 constexpr size_t readBytes = 64 * 1024;
 
-// Each read goes on as soon as it is due, as on a wire: without this the
-// relay's own small sends would wait for the other end's delayed
-// acknowledgement (up to 40 ms), which the client and the server themselves
-// do not.
-void sendAtOnce(int socket)
-{
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 // The bytes one end sent, each read held until it is due at the other end.
 struct Direction {
@@ -91,49 +69,23 @@ int msUntil(Clock::time_point now, const Direction& a, const Direction& b)
 }
 
 DelayRelay::DelayRelay(quint16 serverPort, std::chrono::milliseconds oneWay)
-    : serverPort_(serverPort), delayMs_(oneWay.count())
+    : serverPort_(serverPort), delayMs_(oneWay.count()), listener_("DelayRelay", [this](int client) {
+          ++connections_;
+          relay(client);
+      })
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("DelayRelay");
-        std::abort();
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { accept(); });
 }
 
-DelayRelay::~DelayRelay()
-{
-    stopping_.store(true);
-    acceptor_.join();
-    for (std::thread& relay : relays_)
-        relay.join();
-    ::close(listener_);
-}
-
-void DelayRelay::accept()
-{
-    while (!stopping_.load()) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, idlePollMs) <= 0)
-            continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        ++connections_;
-        relays_.emplace_back([this, client] { relay(client); });
-    }
-}
+DelayRelay::~DelayRelay() = default;
 
 void DelayRelay::relay(int client)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = loopback(serverPort_);
+    const sockaddr_in address = loopbackAddress(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // Each read goes on as soon as it is due: the relay's own small sends
+    // would otherwise wait for the other end's delayed acknowledgement (up
+    // to 40 ms), which the client and the server themselves do not.
     sendAtOnce(server);
     sendAtOnce(client);
     Direction toServer{client, server, {}};
@@ -141,7 +93,7 @@ void DelayRelay::relay(int client)
     // Set once the client has been handed bytes of the server's: what it
     // sends next may answer them, and so starts a round trip.
     bool serverSpoke = false;
-    while (open && !stopping_.load()) {
+    while (open && !listener_.stopping()) {
         const Clock::time_point now = Clock::now();
         const int up = toServer.passDue(now);
         const int down = toClient.passDue(now);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "relay/LoopbackListener.h"
+
 #include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <vector>
 
 // A loopback TCP relay in front of a server that holds every byte a set time
 // in each direction, as a distant link (a VPN, another building) would, and
@@ -20,7 +20,7 @@ public:
     DelayRelay(const DelayRelay&) = delete;
     DelayRelay& operator=(const DelayRelay&) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.port(); }
     // Takes effect for the bytes that arrive from then on.
     void setDelay(std::chrono::milliseconds oneWay) { delayMs_.store(oneWay.count()); }
     // Over every connection since the relay started.
@@ -32,17 +32,13 @@ public:
     void dropAtNextRequest() { dropping_.store(true); }
 
 private:
-    void accept();
     void relay(int client);
 
     quint16 serverPort_;
-    quint16 port_ = 0;
-    int listener_ = -1;
     std::atomic<qint64> delayMs_;
-    std::atomic<bool> stopping_{false};
     std::atomic<bool> dropping_{false};
     std::atomic<int> roundTrips_{0};
     std::atomic<int> connections_{0};
-    std::thread acceptor_;
-    std::vector<std::thread> relays_;
+    // Last: its threads use the members above until it is gone.
+    LoopbackListener listener_;
 };

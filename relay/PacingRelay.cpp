@@ -1,6 +1,5 @@
 #include "relay/PacingRelay.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -29,15 +26,6 @@ void behaveLikeANetwork(int socket)
 {
     ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segmentBytes, sizeof segmentBytes);
-}
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
 }
 
 // One direction of a connection: a bucket of bytes that may go, filled at
@@ -85,62 +73,33 @@ qint64 pass(int from, int to, Pace& pace, qint64 rate, qint64 burst)
 }
 
 PacingRelay::PacingRelay(quint16 serverPort, qint64 bytesPerSecond)
-    : serverPort_(serverPort), rate_(bytesPerSecond), burst_(sliceBytes * 4)
+    : serverPort_(serverPort), rate_(bytesPerSecond), burst_(sliceBytes * 4),
+      // Accepted connections take the listener's buffer size.
+      listener_("PacingRelay", [this](int client) { relay(client); }, behaveLikeANetwork)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    // Accepted connections take the listener's buffer size.
-    behaveLikeANetwork(listener_);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("PacingRelay");
-        std::abort();
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { accept(); });
 }
 
-PacingRelay::~PacingRelay()
-{
-    stopping_.store(true);
-    acceptor_.join();
-    for (std::thread& connection : connections_)
-        connection.join();
-    ::close(listener_);
-}
-
-void PacingRelay::accept()
-{
-    while (!stopping_.load()) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, pollMs) <= 0)
-            continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client >= 0 && refusing_.load())
-            ::close(client);
-        else if (client >= 0)
-            connections_.emplace_back([this, client] { relay(client); });
-    }
-}
+PacingRelay::~PacingRelay() = default;
 
 void PacingRelay::relay(int client)
 {
+    if (refusing_.load()) {
+        ::close(client);
+        return;
+    }
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     behaveLikeANetwork(server);
-    const sockaddr_in address = loopback(serverPort_);
+    const sockaddr_in address = loopbackAddress(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     // What the pace lets through goes on at once, as a link sends what it
     // carries: held back for an acknowledgement (Nagle), the last small
     // piece of a short answer waited for the peer's delayed one, tens of
     // milliseconds that no slow link adds.
-    const int on = 1;
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sendAtOnce(server);
+    sendAtOnce(client);
     Pace toServer;
     Pace toClient;
-    while (open && !stopping_.load() && !cut_.load()) {
+    while (open && !listener_.stopping() && !cut_.load()) {
         pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         const bool readable = ::poll(ends, 2, pollMs) > 0;
         const qint64 rate = rate_.load();

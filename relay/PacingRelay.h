@@ -1,10 +1,10 @@
 #pragma once
 
+#include "relay/LoopbackListener.h"
+
 #include <QtGlobal>
 
 #include <atomic>
-#include <thread>
-#include <vector>
 
 // A loopback TCP relay in front of the test server that passes the bytes of
 // each connection on at a set rate, as a slow link would: long enough for a
@@ -24,7 +24,7 @@ public:
     PacingRelay(const PacingRelay&) = delete;
     PacingRelay& operator=(const PacingRelay&) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.port(); }
     void setRate(qint64 bytesPerSecond) { rate_.store(bytesPerSecond); }
     // The most an idle direction saves up and then passes on at once (by
     // default 64 KiB, enough that a client's first bytes do not queue behind
@@ -39,19 +39,15 @@ public:
     qint64 bytesToClient() const { return toClient_.load(); }
 
 private:
-    void accept();
     void relay(int client);
 
     quint16 serverPort_;
-    quint16 port_ = 0;
-    int listener_ = -1;
     std::atomic<qint64> rate_;
     std::atomic<qint64> burst_;
-    std::atomic<bool> stopping_{false};
     std::atomic<bool> cut_{false};
     std::atomic<bool> refusing_{false};
     std::atomic<qint64> toServer_{0};
     std::atomic<qint64> toClient_{0};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;
+    // Last: its threads use the members above until it is gone.
+    LoopbackListener listener_;
 };
