@@ -14,6 +14,12 @@ constexpr int mostWords = 32;
 // Characters of text shown before the first word found, and in all.
 constexpr int snippetLead = 24;
 constexpr int snippetLength = 200;
+// From this many texts holding the words, a row is checked against the
+// index's own result rather than against a list of every entry found:
+// making that list costs a read per text found (about 25 ms for 10,000 of
+// them), checking costs a read per row passed over. Fewer texts make a
+// short list; more put a match within a few hundred rows, if spread evenly.
+constexpr int checkedRowByRowFrom = 1000;
 
 bool isWordCharacter(QChar c)
 {
@@ -143,9 +149,18 @@ QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<S
 {
     if (words_.isEmpty())
         return "FALSE";
-    parameters.push_back({CellValue::of(fullTextQuery(words_).toUtf8()), false});
-    return quotedTable + ".`codigo` IN (SELECT codigo FROM " + quotedIdentifier(TextTable::tableName) +
-           " WHERE MATCH (texto) AGAINST (? IN BOOLEAN MODE))";
+    const SqlParameter query{CellValue::of(fullTextQuery(words_).toUtf8()), false};
+    parameters.insert(parameters.end(), 3, query);
+    const QByteArray texts = quotedIdentifier(TextTable::tableName);
+    const QByteArray matches = "MATCH (texto) AGAINST (? IN BOOLEAN MODE)";
+    const QByteArray limit = QByteArray::number(checkedRowByRowFrom);
+    // The count is made once for the statement. The server ranks every text
+    // it finds above 0 (even for a word in every text), so both ways find
+    // the same rows; an entry without text is false either way, never NULL.
+    return "IF((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + matches + " LIMIT " + limit +
+           ") AS found) < " + limit + ", " + quotedTable + ".`codigo` IN (SELECT codigo FROM " + texts + " WHERE " +
+           matches + "), COALESCE((SELECT " + matches + " FROM " + texts + " WHERE codigo = " + quotedTable +
+           ".`codigo`), 0) > 0)";
 }
 
 QByteArray ContentSearch::snippet(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const

@@ -99,7 +99,7 @@ QString ListWindow::snippetOf(const Record& row) const
 
 // ---- the number of rows ---------------------------------------------------
 
-KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
+KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around, bool withFirst)
 {
     // The server's estimate reads no row; a small table is counted on the
     // server, in the same statement.
@@ -109,7 +109,7 @@ KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
     SqlStatement condition;
     condition.text = filterCondition(condition.values);
     const QByteArray counted = table.countWhileFewer(countedBelow, condition, parameters);
-    return reader().ends(windowSize_, {estimate, counted}, parameters, around);
+    return reader().ends(windowSize_, {estimate, counted}, parameters, around, withFirst);
 }
 
 void ListWindow::reset(const Record& near)
@@ -142,8 +142,9 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
         place(std::move(head), 0, true, true);
         return ends;
     }
+    // The first rows again would cost the filter's work twice.
     if (filtered())
-        ends = readEnds(around);
+        ends = readEnds(around, false);
     std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
     // Ends that overlap are the whole table.

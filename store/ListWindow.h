@@ -85,8 +85,9 @@ private:
     bool filtered() const;
     KeysetReader reader() const;
     // Both ends of the table, with the server's estimate of its rows and,
-    // for a small table, their number, all in one statement.
-    KeysetReader::Ends readEnds(const KeysetReader::Around* around);
+    // for a small table, their number, all in one statement; without
+    // `withFirst`, only the last rows.
+    KeysetReader::Ends readEnds(const KeysetReader::Around* around, bool withFirst = true);
     // What reset() reads, the rows `around` asks for left to the caller.
     KeysetReader::Ends readAfresh(const KeysetReader::Around* around);
     // `facts`: the estimate and the number readEnds() gave.
