@@ -21,6 +21,10 @@ constexpr int snippetLength = 200;
 // short list; more put a match within a few hundred rows, if spread evenly.
 constexpr int checkedRowByRowFrom = 1000;
 
+// Every search of the index in a statement costs its whole search once the
+// statement is prepared, whether the server gets to it or not.
+const QByteArray indexSearch = "MATCH (texto) AGAINST (? IN BOOLEAN MODE)";
+
 bool isWordCharacter(QChar c)
 {
     // InnoDB's full-text parser takes letters, digits and the underscore;
@@ -149,18 +153,34 @@ QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<S
 {
     if (words_.isEmpty())
         return "FALSE";
-    const SqlParameter query{CellValue::of(fullTextQuery(words_).toUtf8()), false};
-    parameters.insert(parameters.end(), 3, query);
     const QByteArray texts = quotedIdentifier(TextTable::tableName);
-    const QByteArray matches = "MATCH (texto) AGAINST (? IN BOOLEAN MODE)";
     const QByteArray limit = QByteArray::number(checkedRowByRowFrom);
-    // The count is made once for the statement. The server ranks every text
-    // it finds above 0 (even for a word in every text), so both ways find
-    // the same rows; an entry without text is false either way, never NULL.
-    return "IF((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + matches + " LIMIT " + limit +
-           ") AS found) < " + limit + ", " + quotedTable + ".`codigo` IN (SELECT codigo FROM " + texts + " WHERE " +
-           matches + "), COALESCE((SELECT " + matches + " FROM " + texts + " WHERE codigo = " + quotedTable +
-           ".`codigo`), 0) > 0)";
+    // The texts found are counted once for the statement: none, and no row
+    // is checked at all. The server ranks every text it finds above 0 (even
+    // for a word in every text), so the list and the ranks find the same
+    // rows; an entry without text is false either way, never NULL.
+    parameters.push_back(queryValue());
+    QByteArray sql = "CASE INTERVAL((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + indexSearch +
+                     " LIMIT " + limit + ") AS found), 1, " + limit + ") WHEN 0 THEN FALSE WHEN 1 THEN ";
+    sql += conditionOverEveryRow(quotedTable, parameters);
+    parameters.push_back(queryValue());
+    return sql + " ELSE COALESCE((SELECT " + indexSearch + " FROM " + texts + " WHERE codigo = " + quotedTable +
+           ".`codigo`), 0) > 0 END";
+}
+
+QByteArray ContentSearch::conditionOverEveryRow(const QByteArray& quotedTable,
+                                                std::vector<SqlParameter>& parameters) const
+{
+    if (words_.isEmpty())
+        return "FALSE";
+    parameters.push_back(queryValue());
+    return quotedTable + ".`codigo` IN (SELECT codigo FROM " + quotedIdentifier(TextTable::tableName) + " WHERE " +
+           indexSearch + ")";
+}
+
+SqlParameter ContentSearch::queryValue() const
+{
+    return {CellValue::of(::fullTextQuery(words_).toUtf8()), false};
 }
 
 QByteArray ContentSearch::snippet(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const

@@ -55,7 +55,7 @@ void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> pa
     conditionParameters_ = std::move(parameters);
 }
 
-QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
+QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters, bool overEveryRow) const
 {
     QByteArray condition;
     if (!condition_.isEmpty()) {
@@ -65,8 +65,12 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) co
     if (filterText_.isEmpty())
         return condition;
     QByteArray filter = SqlTable::containsCondition(filterColumns_, filterText_, parameters);
-    if (contentFilter_)
-        filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
+    if (contentFilter_) {
+        const QByteArray table = quotedIdentifier(tableName_);
+        filter += " OR " + (overEveryRow ? contentFilter_->conditionOverEveryRow(table, parameters)
+                                         : contentFilter_->condition(table, parameters));
+        filter = "(" + filter + ")";
+    }
     return condition.isEmpty() ? filter : condition + " AND " + filter;
 }
 
@@ -107,7 +111,7 @@ KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around, bool
     std::vector<SqlParameter> parameters;
     const QByteArray estimate = table.estimatedRowCount(parameters);
     SqlStatement condition;
-    condition.text = filterCondition(condition.values);
+    condition.text = filterCondition(condition.values, true);
     const QByteArray counted = table.countWhileFewer(countedBelow, condition, parameters);
     return reader().ends(windowSize_, {estimate, counted}, parameters, around, withFirst);
 }

@@ -204,6 +204,7 @@ void tst_ContentSearch::manyTextsFoundAsFew_data()
     QTest::newRow("in every third, with another word") << "tercio comun" << 1000 << QByteArray("3") << QByteArray("3000");
     QTest::newRow("in a few") << "raro" << 3 << QByteArray("7") << QByteArray("2999");
     QTest::newRow("in a few, and in a name") << "expedi" << 3000 << QByteArray("1") << QByteArray("3000");
+    QTest::newRow("in no text, in a name") << "pendiente" << 1 << QByteArray("3002") << QByteArray("3002");
     QTest::newRow("in none") << "ausente" << 0 << QByteArray() << QByteArray();
 }
 
