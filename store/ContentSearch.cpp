@@ -155,10 +155,12 @@ QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<S
         return "FALSE";
     const QByteArray texts = quotedIdentifier(TextTable::tableName);
     const QByteArray limit = QByteArray::number(checkedRowByRowFrom);
-    // The texts found are counted once for the statement: none, and no row
-    // is checked at all. The server ranks every text it finds above 0 (even
-    // for a word in every text), so the list and the ranks find the same
-    // rows; an entry without text is false either way, never NULL.
+    // The texts found are counted once for the statement, up to the limit
+    // (INTERVAL: 0 none, 1 fewer, 2 as many): none, and no row is checked;
+    // fewer, and each row is looked up in their list; as many, and each
+    // row's text is ranked. The server ranks every text it finds above 0
+    // (even for a word in every text), so the list and the ranks find the
+    // same rows; an entry without text is false either way, never NULL.
     parameters.push_back(queryValue());
     QByteArray sql = "CASE INTERVAL((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + indexSearch +
                      " LIMIT " + limit + ") AS found), 1, " + limit + ") WHEN 0 THEN FALSE WHEN 1 THEN ";
