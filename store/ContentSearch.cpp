@@ -14,6 +14,16 @@ constexpr int mostWords = 32;
 // Characters of text shown before the first word found, and in all.
 constexpr int snippetLead = 24;
 constexpr int snippetLength = 200;
+// From this many texts holding the words, a row is checked against the
+// index's own result rather than against a list of every entry found:
+// making that list costs a read per text found (about 25 ms for 10,000 of
+// them), checking costs a read per row passed over. Fewer texts make a
+// short list; more put a match within a few hundred rows, if spread evenly.
+constexpr int checkedRowByRowFrom = 1000;
+
+// Every search of the index in a statement costs its whole search once the
+// statement is prepared, whether the server gets to it or not.
+const QByteArray indexSearch = "MATCH (texto) AGAINST (? IN BOOLEAN MODE)";
 
 bool isWordCharacter(QChar c)
 {
@@ -143,9 +153,36 @@ QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<S
 {
     if (words_.isEmpty())
         return "FALSE";
-    parameters.push_back({CellValue::of(fullTextQuery(words_).toUtf8()), false});
-    return quotedTable + ".`codigo` IN (SELECT codigo FROM " + quotedIdentifier(TextTable::tableName) +
-           " WHERE MATCH (texto) AGAINST (? IN BOOLEAN MODE))";
+    const QByteArray texts = quotedIdentifier(TextTable::tableName);
+    const QByteArray limit = QByteArray::number(checkedRowByRowFrom);
+    // The texts found are counted once for the statement, up to the limit
+    // (INTERVAL: 0 none, 1 fewer, 2 as many): none, and no row is checked;
+    // fewer, and each row is looked up in their list; as many, and each
+    // row's text is ranked. The server ranks every text it finds above 0
+    // (even for a word in every text), so the list and the ranks find the
+    // same rows; an entry without text is false either way, never NULL.
+    parameters.push_back(queryValue());
+    QByteArray sql = "CASE INTERVAL((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + indexSearch +
+                     " LIMIT " + limit + ") AS found), 1, " + limit + ") WHEN 0 THEN FALSE WHEN 1 THEN ";
+    sql += conditionOverEveryRow(quotedTable, parameters);
+    parameters.push_back(queryValue());
+    return sql + " ELSE COALESCE((SELECT " + indexSearch + " FROM " + texts + " WHERE codigo = " + quotedTable +
+           ".`codigo`), 0) > 0 END";
+}
+
+QByteArray ContentSearch::conditionOverEveryRow(const QByteArray& quotedTable,
+                                                std::vector<SqlParameter>& parameters) const
+{
+    if (words_.isEmpty())
+        return "FALSE";
+    parameters.push_back(queryValue());
+    return quotedTable + ".`codigo` IN (SELECT codigo FROM " + quotedIdentifier(TextTable::tableName) + " WHERE " +
+           indexSearch + ")";
+}
+
+SqlParameter ContentSearch::queryValue() const
+{
+    return {CellValue::of(::fullTextQuery(words_).toUtf8()), false};
 }
 
 QByteArray ContentSearch::snippet(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const

@@ -90,13 +90,16 @@ std::vector<Record> KeysetReader::around(const Record& key, int countBefore, int
 }
 
 KeysetReader::Ends KeysetReader::ends(int count, const QByteArrayList& also,
-                                      const std::vector<SqlParameter>& alsoParameters, const Around* around)
+                                      const std::vector<SqlParameter>& alsoParameters, const Around* around,
+                                      bool withFirst)
 {
     // A first column tells the parts apart: 0 the first rows, 1 the last,
     // 2 and 3 those from and before the key.
     SqlStatement statement{{}, alsoParameters};
-    QByteArrayList parts{table_.selectInKeyOrder(selection_, {nullptr, nullptr, false, count}, statement.values, "0"),
-                         table_.selectInKeyOrder(selection_, {nullptr, nullptr, true, count}, statement.values, "1")};
+    QByteArrayList parts;
+    if (withFirst)
+        parts << table_.selectInKeyOrder(selection_, {nullptr, nullptr, false, count}, statement.values, "0");
+    parts << table_.selectInKeyOrder(selection_, {nullptr, nullptr, true, count}, statement.values, "1");
     if (around) {
         parts << table_.selectInKeyOrder(selection_, {">=", &around->key, false, around->countFrom}, statement.values, "2");
         parts << table_.selectInKeyOrder(selection_, {"<", &around->key, true, around->countBefore}, statement.values, "3");

@@ -38,7 +38,8 @@ public:
     // The first and the last `count` rows, read together in one statement
     // with the values of `also`, expressions that need no row (such as a
     // subquery), with placeholders for `alsoParameters`, and with the rows
-    // `around` a key when one is given, as around() reads them.
+    // `around` a key when one is given, as around() reads them. Without
+    // `withFirst`, the first rows (read already) are left out.
     struct Around {
         Record key;
         int countBefore = 0;
@@ -52,7 +53,7 @@ public:
         int aroundBefore = 0;
     };
     Ends ends(int count, const QByteArrayList& also, const std::vector<SqlParameter>& alsoParameters,
-              const Around* around = nullptr);
+              const Around* around = nullptr, bool withFirst = true);
 
     Record keyOf(const Record& row) const { return table_.keyOrder().keyOf(row); }
 

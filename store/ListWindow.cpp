@@ -55,7 +55,7 @@ void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> pa
     conditionParameters_ = std::move(parameters);
 }
 
-QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) const
+QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters, bool overEveryRow) const
 {
     QByteArray condition;
     if (!condition_.isEmpty()) {
@@ -65,8 +65,12 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters) co
     if (filterText_.isEmpty())
         return condition;
     QByteArray filter = SqlTable::containsCondition(filterColumns_, filterText_, parameters);
-    if (contentFilter_)
-        filter = "(" + filter + " OR " + contentFilter_->condition(quotedIdentifier(tableName_), parameters) + ")";
+    if (contentFilter_) {
+        const QByteArray table = quotedIdentifier(tableName_);
+        filter += " OR " + (overEveryRow ? contentFilter_->conditionOverEveryRow(table, parameters)
+                                         : contentFilter_->condition(table, parameters));
+        filter = "(" + filter + ")";
+    }
     return condition.isEmpty() ? filter : condition + " AND " + filter;
 }
 
@@ -99,7 +103,7 @@ QString ListWindow::snippetOf(const Record& row) const
 
 // ---- the number of rows ---------------------------------------------------
 
-KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
+KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around, bool withFirst)
 {
     // The server's estimate reads no row; a small table is counted on the
     // server, in the same statement.
@@ -107,9 +111,9 @@ KeysetReader::Ends ListWindow::readEnds(const KeysetReader::Around* around)
     std::vector<SqlParameter> parameters;
     const QByteArray estimate = table.estimatedRowCount(parameters);
     SqlStatement condition;
-    condition.text = filterCondition(condition.values);
+    condition.text = filterCondition(condition.values, true);
     const QByteArray counted = table.countWhileFewer(countedBelow, condition, parameters);
-    return reader().ends(windowSize_, {estimate, counted}, parameters, around);
+    return reader().ends(windowSize_, {estimate, counted}, parameters, around, withFirst);
 }
 
 void ListWindow::reset(const Record& near)
@@ -142,8 +146,9 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
         place(std::move(head), 0, true, true);
         return ends;
     }
+    // The first rows again would cost the filter's work twice.
     if (filtered())
-        ends = readEnds(around);
+        ends = readEnds(around, false);
     std::vector<Record>& tail = ends.last;
     lastKey_ = keyOf(tail.back());
     // Ends that overlap are the whole table.

@@ -48,8 +48,9 @@ public:
     // `parameters`, whatever the filter. Takes effect with the next reset().
     void setCondition(QByteArray condition, std::vector<SqlParameter> parameters);
     // SQL true for the rows the filter lets through, its values appended to
-    // `parameters`; empty without a filter.
-    QByteArray filterCondition(std::vector<SqlParameter>& parameters) const;
+    // `parameters`; empty without a filter. `overEveryRow`: for a statement
+    // that checks every row of the table, such as a count.
+    QByteArray filterCondition(std::vector<SqlParameter>& parameters, bool overEveryRow = false) const;
 
     // Reads the rows at the start and the number of rows afresh, and with
     // them the rows around `near`, the key of a row the caller will look
@@ -85,8 +86,9 @@ private:
     bool filtered() const;
     KeysetReader reader() const;
     // Both ends of the table, with the server's estimate of its rows and,
-    // for a small table, their number, all in one statement.
-    KeysetReader::Ends readEnds(const KeysetReader::Around* around);
+    // for a small table, their number, all in one statement; without
+    // `withFirst`, only the last rows.
+    KeysetReader::Ends readEnds(const KeysetReader::Around* around, bool withFirst = true);
     // What reset() reads, the rows `around` asks for left to the caller.
     KeysetReader::Ends readAfresh(const KeysetReader::Around* around);
     // `facts`: the estimate and the number readEnds() gave.

@@ -19,6 +19,8 @@ private slots:
     void findMovesToAnEntryByItsText();
     void snippetShowsTheFirstWordFound_data();
     void snippetShowsTheFirstWordFound();
+    void manyTextsFoundAsFew_data();
+    void manyTextsFoundAsFew();
     void catalogueWithoutTheTable();
 };
 
@@ -187,6 +189,52 @@ void tst_ContentSearch::snippetShowsTheFirstWordFound()
     QVERIFY(window.count() >= 1);
     QCOMPARE(QString::fromUtf8(window.row(0)->front().bytes), QStringLiteral("Contrato local"));
     QTEST(window.snippetOf(*window.row(0)), "expected");
+}
+
+void tst_ContentSearch::manyTextsFoundAsFew_data()
+{
+    // Whether a word is in a few texts or in a thousand and more, which the
+    // server checks in different ways, the same entries are found.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("firstKey");
+    QTest::addColumn<QByteArray>("lastKey");
+    QTest::newRow("in every text") << "comun" << 3000 << QByteArray("1") << QByteArray("3000");
+    QTest::newRow("in every third") << "tercio" << 1000 << QByteArray("3") << QByteArray("3000");
+    QTest::newRow("in every third, with another word") << "tercio comun" << 1000 << QByteArray("3") << QByteArray("3000");
+    QTest::newRow("in a few") << "raro" << 3 << QByteArray("7") << QByteArray("2999");
+    QTest::newRow("in a few, and in a name") << "expedi" << 3000 << QByteArray("1") << QByteArray("3000");
+    QTest::newRow("in no text, in a name") << "pendiente" << 1 << QByteArray("3002") << QByteArray("3002");
+    QTest::newRow("in none") << "ausente" << 0 << QByteArray() << QByteArray();
+}
+
+void tst_ContentSearch::manyTextsFoundAsFew()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+    TableFixture fixture(0);
+    fixture.database.addTextTable();
+    fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) "
+                          "SELECT seq, CONCAT('Expediente ', seq) FROM seq_1_to_3000");
+    // Entry 3001 has no text row at all, 3002 a text not read yet.
+    fixture.database.exec("INSERT INTO documentos (codigo, ficherodescripcion) VALUES (3001, 'Sin texto'), "
+                          "(3002, 'Pendiente')");
+    fixture.database.exec("DELETE FROM documentos_texto WHERE codigo = 3001");
+    fixture.database.exec("UPDATE documentos_texto SET estado = 'indexado', texto = CONCAT('texto comun ', "
+                          "IF(codigo % 3 = 0, 'tercio ', ''), IF(codigo IN (7, 1500, 2999), 'raro ', ''), "
+                          "IF(codigo = 8, 'expediente', '')) WHERE codigo <= 3000");
+    const std::optional<int> length = ContentSearch::indexedWordLength(fixture.connection);
+    QVERIFY(length);
+    std::vector<ColumnInfo> columns{fixture.table.columns()[size_t(fixture.table.tTablacodigo.columnIndex())]};
+    ListWindow window(fixture.connection, fixture.table.tableName(), columns, 50);
+    window.setFilter(typed, {QStringLiteral("ficherodescripcion")}, length);
+    window.reset();
+    QCOMPARE(window.count(), count);
+    if (count == 0)
+        return;
+    QTEST(window.row(0)->front().bytes, "firstKey");
+    window.ensure(count - 1, count - 1);
+    QTEST(window.row(count - 1)->front().bytes, "lastKey");
 }
 
 void tst_ContentSearch::catalogueWithoutTheTable()
