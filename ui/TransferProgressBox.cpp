@@ -54,7 +54,11 @@ void TransferProgressBox::started(qint64 totalBytes)
     QObject::connect(box_, &QProgressDialog::canceled, this, [this] { cancelRequested(); });
     show(0);
     box_->installEventFilter(this);
-    box_->show();
+    // Shown as QProgressDialog counts it shown, through its (protected) slot:
+    // after a plain show() its setValue() lets no events through until its
+    // own timer has run, and a transfer that ended before then closed the
+    // box without its last figure.
+    QMetaObject::invokeMethod(box_, "forceShow");
     // Closing the window stops the transfer before it goes.
     watchWindows(true);
 }
