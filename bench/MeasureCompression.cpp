@@ -172,7 +172,6 @@ void measureCompression(const Environment& env, int reps, Report& report)
     // The window's first rows are a few dozen KiB: with the relay's usual
     // burst they would pass unpaced, and what compression saves would not show.
     relay.setBurst(16 * 1024);
-    relay.setSendsAtOnce(true);
     measureCompressedLaunch(env, relay, reps, report);
     NewDocument text = newDocument(0);
     text.content = officeText(attachmentBytes);

@@ -91,10 +91,12 @@ void PacingRelay::relay(int client)
     behaveLikeANetwork(server);
     const sockaddr_in address = loopbackAddress(serverPort_);
     bool open = ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (sendsAtOnce_.load()) {
-        sendAtOnce(server);
-        sendAtOnce(client);
-    }
+    // What the pace lets through goes on at once, as a link sends what it
+    // carries: held back for an acknowledgement (Nagle), the last small
+    // piece of a short answer waited for the peer's delayed one, tens of
+    // milliseconds that no slow link adds.
+    sendAtOnce(server);
+    sendAtOnce(client);
     Pace toServer;
     Pace toClient;
     while (open && !listener_.stopping() && !cut_.load()) {

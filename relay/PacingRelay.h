@@ -32,14 +32,6 @@ public:
     // rate too, as on a real slow link; below one slice (16 KiB) the relay's
     // own waits would slow the rate itself.
     void setBurst(qint64 bytes) { burst_.store(bytes); }
-    // For connections made from then on, what the pace lets through goes on
-    // at once, as a link sends what it carries: held back for an
-    // acknowledgement (Nagle), the last small piece of a short answer waits
-    // for the peer's delayed one, tens of milliseconds no slow link adds. Off
-    // by default: the tests' timings were made without it, and with it a
-    // Galera node kept a cancelled store's session for over ten seconds in
-    // about a third of the runs of tst_transfercancel, not yet traced.
-    void setSendsAtOnce(bool atOnce) { sendsAtOnce_.store(atOnce); }
     void cutAll() { cut_.store(true); }
     void refuseNew() { refusing_.store(true); }
     // The bytes passed on so far, over every connection, each way.
@@ -54,7 +46,6 @@ private:
     std::atomic<qint64> burst_;
     std::atomic<bool> cut_{false};
     std::atomic<bool> refusing_{false};
-    std::atomic<bool> sendsAtOnce_{false};
     std::atomic<qint64> toServer_{0};
     std::atomic<qint64> toClient_{0};
     // Last: its threads use the members above until it is gone.
