@@ -78,12 +78,20 @@ void alternate(std::vector<Contender*> contenders, int reps, const QString& what
         QString line = QStringLiteral("%1 rep %2:").arg(what).arg(rep + 1);
         for (const Contender* contender : contenders)
             if (int(contender->samples.size()) == rep + 1)
-                line += QStringLiteral(" %1 %2 s (CPU %3 s);")
-                            .arg(contender->name)
-                            .arg(contender->samples.back().wall, 0, 'f', 3)
-                            .arg(contender->samples.back().cpu, 0, 'f', 3);
+                line += QStringLiteral(" %1 %2 (CPU %3);")
+                            .arg(contender->name, shownSeconds(contender->samples.back().wall),
+                                 shownSeconds(contender->samples.back().cpu));
         say(line);
     }
+}
+
+QString shownSeconds(double seconds)
+{
+    // A figure under 10 ms in seconds to three places would read 0.000 s,
+    // and say nothing of what the row measures.
+    if (std::abs(seconds) < 0.01)
+        return QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', 3);
+    return QStringLiteral("%1 s").arg(seconds, 0, 'f', 3);
 }
 
 double pairedRatio(const Contender& a, const Contender& b, bool cpu)
@@ -101,7 +109,7 @@ double pairedRatio(const Contender& a, const Contender& b, bool cpu)
 void Report::time(const QString& item, const Contender& contender, const Contender* reference,
                   std::optional<double> goal, bool showCpu)
 {
-    Row row{item, contender.name, QStringLiteral("%1 s").arg(median(contender.walls()), 0, 'f', 3), QString(),
+    Row row{item, contender.name, shownSeconds(median(contender.walls())), QString(),
             QStringLiteral("—"), QStringLiteral("—")};
     if (reference) {
         const double ratio = pairedRatio(contender, *reference);
@@ -146,7 +154,8 @@ void Report::tail(const QString& item, const Contender& contender, const Contend
 void Report::within(const QString& item, const QString& contender, double seconds, const QString& note,
                     std::optional<double> goalSeconds, bool alsoHolds)
 {
-    Row row{item, contender, QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', 1), note, QStringLiteral("—"),
+    Row row{item, contender, QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', seconds < 0.01 ? 3 : 1), note,
+            QStringLiteral("—"),
             QStringLiteral("—")};
     if (goalSeconds) {
         row.goal = QStringLiteral("≤ %1 ms").arg(*goalSeconds * 1000, 0, 'f', 0);

@@ -76,6 +76,9 @@ struct Contender {
 // repetition to the next, so drift in the machine's load hits all of them.
 void alternate(std::vector<Contender*> contenders, int reps, const QString& what, bool warmUp = false);
 
+// A time as a row shows it: in seconds, or in milliseconds below 10 ms.
+QString shownSeconds(double seconds);
+
 // The median over repetitions of a's time divided by b's in the same repetition.
 double pairedRatio(const Contender& a, const Contender& b, bool cpu = false);
 
