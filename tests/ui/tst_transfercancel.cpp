@@ -136,15 +136,33 @@ QStringList filesIn(const QTemporaryDir& folder)
     return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
 }
 
-// Waits until the server has dropped every connection to the test database
-// but the window's own and the fixture's: a worker's connection is gone, and
-// with it the transaction of a store that was not committed.
+// Whether a session other than the fixture's still holds a lock on a row of
+// the table, as the transaction of a store not yet rolled back does.
+bool rowsStillLocked(TestDatabase& database)
+{
+    database.exec("START TRANSACTION");
+    bool locked = false;
+    try {
+        database.scalar("SELECT COUNT(*) FROM documentos FOR UPDATE NOWAIT");
+    } catch (const std::runtime_error&) {
+        locked = true;
+    }
+    database.exec("ROLLBACK");
+    return locked;
+}
+
+// The connections to the test database but the window's own and the fixture's.
+#define OTHER_SESSIONS(fixture)                                                                                     \
+    fixture.database.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" +                    \
+                            fixture.database.name() + "' AND ID NOT IN (CONNECTION_ID(), " +                       \
+                            QByteArray::number(mysql_thread_id(fixture.window->dbConexion().handle())) + ")")
+
+// Waits until a worker's connection is gone, and with it the transaction of
+// a store that was not committed. The rows' locks come first: a node of a
+// Galera cluster may leave a connection the client has closed out of its
+// process list for a moment before it lists it again, rolling back.
 #define WAIT_FOR_WORKER_GONE(fixture)                                                                              \
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.database.scalar(                                                              \
-                                  "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" +               \
-                                  fixture.database.name() + "' AND ID NOT IN (CONNECTION_ID(), " +                   \
-                                  QByteArray::number(mysql_thread_id(fixture.window->dbConexion().handle())) + ")"), \
-                              QByteArray("0"), 10000)
+    QTRY_VERIFY_WITH_TIMEOUT(!rowsStillLocked(fixture.database) && OTHER_SESSIONS(fixture) == "0", 10000)
 
 qint64 residentBytes()
 {
