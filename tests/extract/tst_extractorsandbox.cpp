@@ -55,8 +55,9 @@ namespace {
 const QString hostile = QStringLiteral(DOSSAVA_HOSTILE_EXTRACTOR);
 const QString real = QStringLiteral(DOSSAVA_TEXT_EXTRACTOR);
 
-// AddressSanitizer's shadow memory leaves no room for an address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' shadow memory leaves no room for an address-space limit,
+// which the sandbox then leaves out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool addressSpaceLimited = false;
 #else
 constexpr bool addressSpaceLimited = true;
