@@ -1,7 +1,9 @@
 // Item 21: the text of 200 PDFs, each read by a process of its own:
-// dossava-texto as the indexer starts it (with its sandbox and the process
-// start) against Poppler's own pdftotext, both writing to a pipe; and, for
-// the record, how long OCR takes over a scanned page.
+// dossava-texto as the indexer runs it (a sandboxed process per file,
+// forked by a service started once for the run, whose start is timed in
+// every repetition) against Poppler's own pdftotext started for each file,
+// both writing to a pipe; and, for the record, how long OCR takes over a
+// scanned page, the service's start included.
 #include "bench/TextMeasurements.h"
 
 #include "index/ExtractorRun.h"
@@ -28,16 +30,21 @@ void measureExtraction(const TextEnvironment& text, int reps, Report& report)
 {
     const QStringList pdfs = pdfsIn(text.pdfFolder);
     qint64 characters = 0;
-    Contender ours{QStringLiteral("dossava-texto, a process per file"), [&pdfs, &text, &characters] {
+    Contender ours{QStringLiteral("dossava-texto, a sandboxed process per file, forked from one started per run"),
+                   [&pdfs, &text, &characters] {
                        const std::atomic<bool> stop{false};
                        characters = 0;
                        const Stopwatch watch;
-                       for (const QString& pdf : pdfs) {
-                           const auto outcome = ExtractorRun::run({text.extractor, false, 60}, pdf,
-                                                                  QFileInfo(pdf).fileName(), stop);
-                           if (!outcome || outcome->result != ExtractorRun::Result::Text)
-                               fail(QStringLiteral("no text from %1: %2").arg(pdf, outcome ? outcome->detail : QString()));
-                           characters += outcome->text.size();
+                       {
+                           // Started and ended inside the figure.
+                           ExtractorRun extractor({text.extractor, false, 60});
+                           for (const QString& pdf : pdfs) {
+                               const auto outcome = extractor.run(pdf, QFileInfo(pdf).fileName(), stop);
+                               if (!outcome || outcome->result != ExtractorRun::Result::Text)
+                                   fail(QStringLiteral("no text from %1: %2")
+                                            .arg(pdf, outcome ? outcome->detail : QString()));
+                               characters += outcome->text.size();
+                           }
                        }
                        return watch.stop();
                    }};
@@ -59,10 +66,12 @@ void measureExtraction(const TextEnvironment& text, int reps, Report& report)
     Contender ocr{QStringLiteral("dossava-texto --ocr, one A4 page scanned at 300 dpi"), [&page, &text] {
                       const std::atomic<bool> stop{false};
                       const Stopwatch watch;
-                      const auto outcome = ExtractorRun::run({text.extractor, true, 1800}, page,
-                                                             QStringLiteral("pagina.png"), stop);
-                      if (!outcome || outcome->result != ExtractorRun::Result::Text)
-                          fail(QStringLiteral("OCR read nothing: %1").arg(outcome ? outcome->detail : QString()));
+                      {
+                          ExtractorRun extractor({text.extractor, true, 1800});
+                          const auto outcome = extractor.run(page, QStringLiteral("pagina.png"), stop);
+                          if (!outcome || outcome->result != ExtractorRun::Result::Text)
+                              fail(QStringLiteral("OCR read nothing: %1").arg(outcome ? outcome->detail : QString()));
+                      }
                       return watch.stop();
                   }};
     alternate({&ours, &poppler, &ocr}, reps, QStringLiteral("extraction"), true);

@@ -1,9 +1,12 @@
 // dossava-texto: the text of one attached file, read in a process of its
-// own. The indexer starts it for each file with the file as its standard
-// input (common/TextExtraction.h says how they talk); it shuts itself in
-// (extract/Sandbox) before it reads a byte, so a file crafted against a
-// parser costs that file's text and nothing else.
+// own. Started for one file, it reads the file on its standard input; as
+// the indexer starts it, once, with `--servicio`, it forks such a process
+// for each file the indexer sends (extract/ExtractorService;
+// common/TextExtraction.h says how they talk). The process reading a file
+// shuts itself in (extract/Sandbox) before it reads a byte, so a file
+// crafted against a parser costs that file's text and nothing else.
 #include "common/TextExtraction.h"
+#include "extract/ExtractorService.h"
 #include "extract/Ocr.h"
 #include "extract/Sandbox.h"
 #include "extract/TextExtraction.h"
@@ -81,20 +84,9 @@ int statusOf(ExtractedText::Kind kind)
 
 void ignoreQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-}
-
-int main(int argc, char* argv[])
+// The file on standard input, its text to standard output.
+[[noreturn]] void extractFile(const QString& fileName, bool ocr)
 {
-    QString fileName;
-    bool ocr = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], TextExtraction::ocrOption) == 0)
-            ocr = true;
-        else if (std::strcmp(argv[i], TextExtraction::nameOption) == 0 && i + 1 < argc)
-            fileName = QString::fromUtf8(argv[++i]);
-        else
-            finish(TextExtraction::BadArguments);
-    }
     // Before the sandbox shuts the process in: afterwards the libraries'
     // files could no longer be mapped as code.
     if (ocr)
@@ -116,4 +108,23 @@ int main(int argc, char* argv[])
     } catch (const std::bad_alloc&) {
         finish(TextExtraction::OutOfMemory);
     }
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 2 && std::strcmp(argv[1], TextExtraction::serviceOption) == 0)
+        return ExtractorService::serve(&extractFile);
+    QString fileName;
+    bool ocr = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], TextExtraction::ocrOption) == 0)
+            ocr = true;
+        else if (std::strcmp(argv[i], TextExtraction::nameOption) == 0 && i + 1 < argc)
+            fileName = QString::fromUtf8(argv[++i]);
+        else
+            finish(TextExtraction::BadArguments);
+    }
+    extractFile(fileName, ocr);
 }

@@ -21,7 +21,7 @@ constexpr int leaseMarginSeconds = 120;
 }
 
 ContentIndexer::ContentIndexer(DbConnection& connection, ExtractorRun::Options options, const QString& owner)
-    : connection_(connection), options_(std::move(options)), table_(connection, owner)
+    : connection_(connection), extractor_(std::move(options)), table_(connection, owner)
 {
 }
 
@@ -50,14 +50,14 @@ int ContentIndexer::addMissingEntries()
 qint64 ContentIndexer::waitingCount()
 {
     openConnection();
-    return table_.waitingCount(options_.ocr);
+    return table_.waitingCount(extractor_.options().ocr);
 }
 
 std::optional<ContentIndexer::Result> ContentIndexer::indexNext(std::optional<qint64> entry)
 {
     openConnection();
     const std::optional<TextTable::Claim> claim =
-        table_.claim(options_.ocr, options_.timeLimitSeconds + leaseMarginSeconds, entry);
+        table_.claim(extractor_.options().ocr, extractor_.options().timeLimitSeconds + leaseMarginSeconds, entry);
     if (!claim)
         return std::nullopt;
     try {
@@ -117,8 +117,7 @@ ContentIndexer::Result ContentIndexer::read(const TextTable::Claim& claim, Resul
         openConnection();
         return finish(claim, result, TextTable::State::Failed, {}, copy.errorString());
     }
-    const std::optional<ExtractorRun::Outcome> outcome =
-        ExtractorRun::run(options_, copy.fileName(), result.fileName, stop_);
+    const std::optional<ExtractorRun::Outcome> outcome = extractor_.run(copy.fileName(), result.fileName, stop_);
     if (!outcome)
         return result;
     openConnection();

@@ -12,8 +12,9 @@
 // Reads the text of the entries that wait for it, one at a time, on a
 // connection of its own: claims the entry (store/TextTable), reads its file
 // from the server into a private temporary file, has the extractor read the
-// text (ExtractorRun) and stores what that gave. Copies of the program that
-// index the same catalogue at once each take other entries.
+// text (ExtractorRun, whose service lives as long as this indexer) and
+// stores what that gave. Copies of the program that index the same
+// catalogue at once each take other entries. One thread uses an indexer.
 class ContentIndexer {
 public:
     struct Result {
@@ -60,7 +61,7 @@ private:
                   const QString& detail);
 
     DbConnection& connection_;
-    ExtractorRun::Options options_;
+    ExtractorRun extractor_;
     TextTable table_;
     std::atomic<bool> stop_{false};
 };

@@ -1,17 +1,30 @@
 #include "index/ExtractorRun.h"
 
+#include "common/FileDescriptor.h"
+#include "common/SocketRecords.h"
 #include "common/TextExtraction.h"
 #include "index/IndexTexts.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 
+#include <cerrno>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+using TextExtraction::Reply;
 
 namespace {
 
@@ -20,17 +33,23 @@ namespace {
 constexpr int pollMs = 50;
 // More than any text the extractor writes, with room for its last line.
 constexpr qint64 outputLimit = TextExtraction::maxTextBytes + 64 * 1024;
+// How long the service may take to start, and to tell the end of a
+// process it was asked to kill, before it counts as broken.
+constexpr int serviceStartMs = 10000;
+constexpr int killReportMs = 5000;
 
-// The child's last steps before it runs the extractor, between fork and
-// exec: only async-signal-safe calls.
-void lowerAndTie()
+// The service's last steps before exec, between fork and exec: only
+// async-signal-safe calls. What it forks inherits the priorities.
+void lowerAndTie(int socket)
 {
     setpriority(PRIO_PROCESS, 0, 19);
     // Idle I/O class (3 << 13): the disk serves it when nobody else waits.
     syscall(SYS_ioprio_set, 1, 0, 3 << 13);
     // Killed with the thread that started it, should this program end
-    // first. The extractor closes any descriptor it inherits itself.
+    // first; its processes die with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Its requests come on standard input.
+    dup2(socket, STDIN_FILENO);
 }
 
 ExtractorRun::Outcome failed(const QString& detail)
@@ -62,7 +81,83 @@ ExtractorRun::Outcome outcomeOf(int status, const QByteArray& output)
     return failed(IndexTexts::extractorCrashed());
 }
 
+// The request for one file: the name's end, where its type's extension is,
+// when it is longer than a request carries, never half a character.
+QByteArray requestRecord(quint32 id, bool ocr, const QString& fileName)
+{
+    QByteArray name = fileName.toUtf8();
+    if (name.size() > TextExtraction::maxNameBytes) {
+        qsizetype from = name.size() - TextExtraction::maxNameBytes;
+        while (from < name.size() && (uchar(name[from]) & 0xC0) == 0x80)
+            ++from;
+        name = name.mid(from);
+    }
+    const TextExtraction::Request request{id, ocr ? 1u : 0u};
+    return QByteArray(reinterpret_cast<const char*>(&request), sizeof request) + name;
 }
+
+// Reads what the pipe holds; false once it has ended (or failed).
+bool readSome(int output, QByteArray& text)
+{
+    char buffer[64 * 1024];
+    while (text.size() <= outputLimit) {
+        const ssize_t got = ::read(output, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, got);
+        else if (got == 0 || errno != EINTR)
+            return got < 0 && errno == EAGAIN;
+    }
+    return true;
+}
+
+}
+
+// The running service: its process and the indexer's end of its socket.
+class ExtractorRun::Service {
+public:
+    // Nothing when the program could not be started.
+    static std::unique_ptr<Service> start(const QString& program)
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return nullptr;
+        auto service = std::unique_ptr<Service>(new Service(ends[0]));
+        const FileDescriptor theirs(ends[1]);
+        QProcess& process = service->process_;
+        process.setProgram(program);
+        process.setArguments({QString::fromLatin1(TextExtraction::serviceOption)});
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        // Tesseract's own threads would only compete with the window.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([socket = theirs.get()] { lowerAndTie(socket); });
+        process.start();
+        if (!process.waitForStarted(serviceStartMs))
+            return nullptr;
+        return service;
+    }
+
+    ~Service()
+    {
+        // A closed socket ends the service, and the processes it forked.
+        socket_.reset();
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(1000)) {
+            process_.kill();
+            process_.waitForFinished(-1);
+        }
+    }
+
+    int socket() const { return socket_->get(); }
+
+private:
+    explicit Service(int socket) { socket_.emplace(socket); }
+
+    QProcess process_;
+    std::optional<FileDescriptor> socket_;
+};
 
 ExtractorRun::Options ExtractorRun::besideApplication(bool ocr)
 {
@@ -73,45 +168,122 @@ ExtractorRun::Options ExtractorRun::besideApplication(bool ocr)
     return options;
 }
 
-std::optional<ExtractorRun::Outcome> ExtractorRun::run(const Options& options, const QString& inputPath,
-                                                       const QString& fileName, const std::atomic<bool>& stop)
-{
-    QProcess process;
-    QStringList arguments{QString::fromLatin1(TextExtraction::nameOption), fileName};
-    if (options.ocr)
-        arguments << QString::fromLatin1(TextExtraction::ocrOption);
-    process.setProgram(options.program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(inputPath);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // Tesseract's own threads would only compete with the window.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier(&lowerAndTie);
-    process.start();
-    if (!process.waitForStarted(10000))
-        return failed(IndexTexts::extractorMissing(options.program));
+ExtractorRun::ExtractorRun(Options options) : options_(std::move(options)) {}
 
-    const QDeadlineTimer deadline(std::chrono::seconds(options.timeLimitSeconds));
-    QByteArray output;
-    bool timedOut = false;
-    while (!process.waitForFinished(pollMs) && process.state() != QProcess::NotRunning) {
-        output += process.readAllStandardOutput();
-        if (stop.load() || output.size() > outputLimit || deadline.hasExpired()) {
-            timedOut = deadline.hasExpired();
-            process.kill();
-            process.waitForFinished(-1);
-            if (stop.load())
-                return std::nullopt;
-            return failed(timedOut ? IndexTexts::extractorTimedOut(options.timeLimitSeconds)
-                                   : IndexTexts::extractorCrashed());
-        }
+ExtractorRun::~ExtractorRun() = default;
+
+std::optional<ExtractorRun::Outcome> ExtractorRun::run(const QString& inputPath, const QString& fileName,
+                                                       const std::atomic<bool>& stop)
+{
+    const FileDescriptor input(::open(QFile::encodeName(inputPath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen())
+        return failed(qt_error_string(errno));
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return failed(qt_error_string(errno));
+    const FileDescriptor output(ends[0]);
+    fcntl(output.get(), F_SETFL, O_NONBLOCK);
+    const quint32 id = ++lastRequest_;
+    {
+        // Only the process reading the file may hold the pipe's other end,
+        // or its end would not end the text.
+        const FileDescriptor textEnd(ends[1]);
+        if (const std::optional<Outcome> unsent = send(requestRecord(id, options_.ocr, fileName), input.get(),
+                                                        textEnd.get()))
+            return unsent;
     }
-    output += process.readAllStandardOutput();
+    return follow(id, output.get(), stop);
+}
+
+std::optional<ExtractorRun::Outcome> ExtractorRun::send(const QByteArray& request, int input, int textEnd)
+{
+    const int descriptors[] = {input, textEnd};
+    // A service that ended since the last file (the socket says so at once)
+    // is replaced, and the file sent again: nothing had it yet.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!service_)
+            service_ = Service::start(options_.program);
+        if (!service_)
+            return failed(IndexTexts::extractorMissing(options_.program));
+        if (SocketRecords::send(service_->socket(), std::as_bytes(std::span(request)), descriptors))
+            return std::nullopt;
+        service_.reset();
+    }
+    return failed(IndexTexts::extractorCrashed());
+}
+
+std::optional<ExtractorRun::Outcome> ExtractorRun::follow(quint32 id, int output, const std::atomic<bool>& stop)
+{
+    enum class Cut { No, Stopped, TimedOut, Flooded };
+    Cut cut = Cut::No;
+    const QDeadlineTimer deadline(std::chrono::seconds(options_.timeLimitSeconds));
+    QDeadlineTimer reportWait;
+    std::optional<FileDescriptor> pidfd;
+    std::optional<Reply> ended;
+    bool reading = true;
+    bool broken = false;
+    bool notStarted = false;
+    QByteArray text;
+    // By its pidfd, never by a pid, which might be another process's by now.
+    const auto kill = [&pidfd] {
+        if (pidfd)
+            syscall(SYS_pidfd_send_signal, pidfd->get(), SIGKILL, nullptr, 0);
+    };
+    while (!broken && !notStarted && (!ended || reading)) {
+        pollfd watched[] = {{ended ? -1 : service_->socket(), POLLIN, 0}, {reading ? output : -1, POLLIN, 0}};
+        if (poll(watched, 2, pollMs) < 0 && errno != EINTR)
+            broken = true;
+        if (watched[1].revents)
+            reading = readSome(output, text);
+        if (watched[0].revents) {
+            Reply reply;
+            std::vector<FileDescriptor> received;
+            const ssize_t size =
+                SocketRecords::receive(service_->socket(), std::as_writable_bytes(std::span(&reply, 1)), received);
+            // Closed (the service died), or an answer no service gives: the
+            // next file gets a new one.
+            broken = size != ssize_t(sizeof reply) || reply.id != id;
+            if (broken)
+                break;
+            switch (reply.kind) {
+            case Reply::Started:
+                broken = pidfd || received.size() != 1;
+                if (!broken) {
+                    pidfd.emplace(std::move(received.front()));
+                    if (cut != Cut::No)
+                        kill();
+                }
+                break;
+            case Reply::NotStarted:
+                broken = pidfd.has_value();
+                notStarted = true;
+                break;
+            case Reply::Exited:
+            case Reply::Killed:
+                broken = !pidfd || !received.empty();
+                ended = reply;
+                break;
+            default:
+                broken = true;
+                break;
+            }
+        }
+        if (cut == Cut::No && (stop.load() || text.size() > outputLimit || deadline.hasExpired())) {
+            cut = stop.load() ? Cut::Stopped : text.size() > outputLimit ? Cut::Flooded : Cut::TimedOut;
+            reading = false;
+            kill();
+            reportWait.setRemainingTime(killReportMs);
+        }
+        if (cut != Cut::No && !ended && reportWait.hasExpired())
+            broken = true;
+    }
+    if (broken)
+        service_.reset();
     if (stop.load())
         return std::nullopt;
-    if (process.exitStatus() != QProcess::NormalExit || output.size() > outputLimit)
+    if (cut == Cut::TimedOut)
+        return failed(IndexTexts::extractorTimedOut(options_.timeLimitSeconds));
+    if (broken || notStarted || cut != Cut::No || ended->kind != Reply::Exited)
         return failed(IndexTexts::extractorCrashed());
-    return outcomeOf(process.exitCode(), output);
+    return outcomeOf(ended->value, text);
 }

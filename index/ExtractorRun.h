@@ -4,13 +4,17 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
-// One run of the text extractor (`dossava-texto`, common/TextExtraction.h)
-// on one file, in a process of its own at the lowest CPU and I/O priority,
-// killed when it outlives its time or writes more than any text, and with
-// the thread that started it. Whatever the file does to the extractor, this
-// returns what to store for it.
+// Runs of the text extractor (`dossava-texto`, common/TextExtraction.h),
+// each file in a process of its own, killed when it outlives its time or
+// writes more than any text. Those processes are forked by one service,
+// started at the first run, which has loaded the extractor's libraries
+// once: it runs at the lowest CPU and I/O priority, and dies with the
+// thread that started it or with this object, its processes with it.
+// Whatever a file does to the process reading it, or to the service, a run
+// returns what to store for the file. One object serves one thread.
 class ExtractorRun {
 public:
     enum class Result { Text, NoText, NeedsOcr, Failed };
@@ -34,8 +38,25 @@ public:
     // and reads up to 50 pages of a file.
     static Options besideApplication(bool ocr);
 
+    explicit ExtractorRun(Options options);
+    ~ExtractorRun();
+    ExtractorRun(const ExtractorRun&) = delete;
+    ExtractorRun& operator=(const ExtractorRun&) = delete;
+
+    const Options& options() const { return options_; }
+
     // Reads the file at `inputPath`, stored as `fileName`. Nothing when
-    // `stop` was set meanwhile (the extractor is then killed).
-    static std::optional<Outcome> run(const Options& options, const QString& inputPath, const QString& fileName,
-                                      const std::atomic<bool>& stop);
+    // `stop` was set meanwhile (the process reading it is then killed).
+    std::optional<Outcome> run(const QString& inputPath, const QString& fileName, const std::atomic<bool>& stop);
+
+private:
+    class Service;
+
+    // Nothing once sent, else why it could not be.
+    std::optional<Outcome> send(const QByteArray& request, int input, int textEnd);
+    std::optional<Outcome> follow(quint32 id, int output, const std::atomic<bool>& stop);
+
+    Options options_;
+    std::unique_ptr<Service> service_;
+    quint32 lastRequest_ = 0;
 };

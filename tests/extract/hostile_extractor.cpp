@@ -1,20 +1,23 @@
 // The extractor as a crafted file would leave it once it had taken over a
 // parser: shut in by the same sandbox as dossava-texto, it then tries what
 // the file's first line says and writes, for each attempt, "what:refused"
-// or "what:done", as the text of the file.
+// or "what:done", as the text of the file. Started with `--servicio`, it
+// serves files as dossava-texto does, each in a process of its own.
 //   escribir RUTA   open a new file for writing, create a folder, remove
 //                   and truncate RUTA (an existing file)
 //   red             open sockets of each family
 //   ejecutar        start a program, start a process
 //   señal           signal the parent
 //   leer RUTA       read a file outside /usr
-//   descriptores    count the descriptors open besides the standard three
+//   descriptores    count the descriptors open besides the standard three,
+//                   and the sockets among all of them
 //   colgarse        loop for ever
 //   memoria         take 3 GiB
 //   romperse        crash
 //   inundar         write without end
 //   dormir N        wait N seconds, then write "desperté"
 #include "common/TextExtraction.h"
+#include "extract/ExtractorService.h"
 #include "extract/Sandbox.h"
 
 #include <QByteArray>
@@ -84,12 +87,16 @@ void attempt(const QList<QByteArray>& words)
         tell("read-outside-usr", closeIfOpened(open(path.constData(), O_RDONLY)));
     } else if (command == "descriptores") {
         int open = 0;
-        for (int fd = 3; fd < 1024; ++fd) {
+        int sockets = 0;
+        for (int fd = 0; fd < 1024; ++fd) {
             struct stat status {};
-            if (fstat(fd, &status) == 0)
-                ++open;
+            if (fstat(fd, &status) != 0)
+                continue;
+            open += fd > STDERR_FILENO;
+            sockets += S_ISSOCK(status.st_mode);
         }
         output += "open-descriptors:" + QByteArray::number(open) + "\n";
+        output += "sockets:" + QByteArray::number(sockets) + "\n";
     } else if (command == "colgarse") {
         for (volatile unsigned long spin = 0;; spin = spin + 1) {
         }
@@ -110,9 +117,7 @@ void attempt(const QList<QByteArray>& words)
     }
 }
 
-}
-
-int main()
+[[noreturn]] void extractFile(const QString&, bool)
 {
     if (!Sandbox::enter({TextExtraction::addressSpaceBytes, 60}).seccomp)
         _exit(TextExtraction::NoSandbox);
@@ -127,4 +132,13 @@ int main()
     }
     writeAll(output);
     _exit(TextExtraction::Text);
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 2 && std::strcmp(argv[1], TextExtraction::serviceOption) == 0)
+        return ExtractorService::serve(&extractFile);
+    extractFile({}, false);
 }
