@@ -55,6 +55,20 @@ void ListWindow::setCondition(QByteArray condition, std::vector<SqlParameter> pa
     conditionParameters_ = std::move(parameters);
 }
 
+std::vector<ColumnInfo> ListWindow::filteredColumns() const
+{
+    std::vector<ColumnInfo> filtered;
+    for (const QString& name : filterColumns_) {
+        const auto found = std::find_if(columns_.begin(), columns_.end(), [&name](const ColumnInfo& column) {
+            return column.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        // One the table did not report keeps the form that holds for a column
+        // of any kind: its value converted.
+        filtered.push_back(found != columns_.end() ? *found : ColumnInfo{name, ColumnKind::Blob});
+    }
+    return filtered;
+}
+
 QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters, bool overEveryRow) const
 {
     QByteArray condition;
@@ -64,7 +78,7 @@ QByteArray ListWindow::filterCondition(std::vector<SqlParameter>& parameters, bo
     }
     if (filterText_.isEmpty())
         return condition;
-    QByteArray filter = SqlTable::containsCondition(filterColumns_, filterText_, parameters);
+    QByteArray filter = SqlTable::containsCondition(filteredColumns(), filterText_, parameters);
     if (contentFilter_) {
         const QByteArray table = quotedIdentifier(tableName_);
         filter += " OR " + (overEveryRow ? contentFilter_->conditionOverEveryRow(table, parameters)

@@ -98,6 +98,8 @@ private:
     void readEnd(int rows);
     void readAfter(int rows);
     void readBefore(int rows);
+    // The columns the filter searches, as the table reported them.
+    std::vector<ColumnInfo> filteredColumns() const;
     // Reads `rows` rows from about row `first` on, numbered by their key.
     void jumpTo(int first, int rows);
     // `rows` read around a key, `before` of them before it, `fromRows`

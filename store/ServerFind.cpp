@@ -10,11 +10,11 @@ ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const
 std::optional<Record> ServerFind::find(const QString& text, const std::vector<int>& searched, const Record* from,
                                        TextSearch::Direction direction, const ContentSearch* content)
 {
-    QStringList names;
+    std::vector<ColumnInfo> searchedColumns;
     for (int column : searched)
-        names << table_.columns()[size_t(column)].name;
+        searchedColumns.push_back(table_.columns()[size_t(column)]);
     std::vector<SqlParameter> patterns;
-    QByteArray matches = SqlTable::containsCondition(names, text, patterns);
+    QByteArray matches = SqlTable::containsCondition(searchedColumns, text, patterns);
     if (content)
         matches = "(" + matches + " OR " + content->condition(table_.quotedName(), patterns) + ")";
     const bool backward = direction == TextSearch::Direction::Backward;

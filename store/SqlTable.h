@@ -147,10 +147,10 @@ public:
     // The tagged `parts` together with the values of `also`, ordered by part, then key.
     QByteArray unionByPart(const QByteArrayList& parts, const QByteArrayList& also) const;
 
-    // "(a LIKE ? OR b LIKE ?)": true for a row holding `text` in any of the
-    // columns named, letter case and accents ignored; the pattern is appended
-    // to `parameters` once for each column.
-    static QByteArray containsCondition(const QStringList& columnNames, const QString& text,
+    // "(a LIKE ? OR b LIKE ?)": true for a row holding `text` in any of
+    // `columns`, letter case and accents ignored; the pattern is appended to
+    // `parameters` once for each column.
+    static QByteArray containsCondition(const std::vector<ColumnInfo>& columns, const QString& text,
                                         std::vector<SqlParameter>& parameters);
     // `selected` of the first row in key order, or backwards, for which
     // `condition` holds, after `from` when given (compared with `op`).

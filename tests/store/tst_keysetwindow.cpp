@@ -270,27 +270,36 @@ void tst_KeysetWindow::findSearchesEveryRowOnTheServer()
 
 void tst_KeysetWindow::findIgnoresCaseAndAccentsWhateverTheCollation_data()
 {
+    QTest::addColumn<QByteArray>("column");
     QTest::addColumn<QByteArray>("columnType");
-    QTest::newRow("utf8mb4, accent-sensitive") << QByteArray("VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
-    QTest::newRow("latin1") << QByteArray("VARCHAR(255) CHARACTER SET latin1");
-    QTest::newRow("latin1, binary collation") << QByteArray("VARCHAR(255) CHARACTER SET latin1 COLLATE latin1_bin");
+    const QByteArray name("ficherodescripcion");
+    QTest::newRow("utf8mb4, accent-sensitive") << name << QByteArray("VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+    QTest::newRow("latin1") << name << QByteArray("VARCHAR(255) CHARACTER SET latin1");
+    QTest::newRow("latin1, binary collation") << name << QByteArray("VARCHAR(255) CHARACTER SET latin1 COLLATE latin1_bin");
+    QTest::newRow("utf8mb3") << name << QByteArray("VARCHAR(255) CHARACTER SET utf8mb3");
+    // As a catalogue made on Windows may hold its remarks: bytes, read as UTF-8.
+    QTest::newRow("remarks as bytes") << QByteArray("observacion") << QByteArray("BLOB");
 }
 
 void tst_KeysetWindow::findIgnoresCaseAndAccentsWhateverTheCollation()
 {
+    QFETCH(QByteArray, column);
     QFETCH(QByteArray, columnType);
-    TableFixture fixture(0, "CREATE TABLE documentos (codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                            "ficherodescripcion " + columnType + ", ficherorutafisica VARCHAR(255), "
-                            "ficherocontenido LONGBLOB, fechaalta DATETIME, observacion TEXT) CHARACTER SET utf8mb4",
-                         {"INSERT INTO documentos (ficherodescripcion) VALUES ('Informe'), ('ACCIÓN de gracias'), "
+    QByteArray definition = "CREATE TABLE documentos (codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                            "ficherodescripcion VARCHAR(255), ficherorutafisica VARCHAR(255), "
+                            "ficherocontenido LONGBLOB, fechaalta DATETIME, observacion TEXT) CHARACTER SET utf8mb4";
+    definition.replace(column + (column == "observacion" ? " TEXT" : " VARCHAR(255)"), column + ' ' + columnType);
+    TableFixture fixture(0, definition,
+                         {"INSERT INTO documentos (" + column + ") VALUES ('Informe'), ('ACCIÓN de gracias'), "
                           "('Pequeña'), ('Carta')"});
+    Field& searchedField = column == "observacion" ? fixture.table.tTablaobservacion : fixture.table.tTablaficherodescripcion;
     fixture.table.setWindowSize(1);
     fixture.table.first();
     const auto searched = searchedColumns(fixture.table);
     QVERIFY(fixture.table.find(QStringLiteral("accion"), searched, TextSearch::Direction::Forward));
-    QCOMPARE(fixture.table.tTablaficherodescripcion.asString(), QStringLiteral("ACCIÓN de gracias"));
+    QCOMPARE(searchedField.asString(), QStringLiteral("ACCIÓN de gracias"));
     QVERIFY(fixture.table.find(QStringLiteral("PEQUENA"), searched, TextSearch::Direction::Forward));
-    QCOMPARE(fixture.table.tTablaficherodescripcion.asString(), QStringLiteral("Pequeña"));
+    QCOMPARE(searchedField.asString(), QStringLiteral("Pequeña"));
     QVERIFY(!fixture.table.find(QStringLiteral("acciones"), searched, TextSearch::Direction::Forward));
 }
 

@@ -96,7 +96,7 @@ SqlStatement listEnds(const SqlTable& table)
 SqlStatement search(const SqlTable& table, const Record& original)
 {
     SqlStatement statement;
-    const QByteArray matches = SqlTable::containsCondition({"nombre"}, "a%_!", statement.values);
+    const QByteArray matches = SqlTable::containsCondition({{QStringLiteral("nombre"), ColumnKind::String}}, "a%_!", statement.values);
     std::vector<SqlParameter> patterns = statement.values;
     const Record key = table.keyOrder().keyOf(original);
     const QByteArray first =
