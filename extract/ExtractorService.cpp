@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,19 @@ bool reap(const Child& child)
     return answer({child.id, Reply::Exited, WEXITSTATUS(status)});
 }
 
+// The lowest CPU and disk priority, which the processes it forks inherit,
+// and the death of the thread that started it, should the indexer's
+// program end without closing the socket. Set here, not by the indexer:
+// it starts the service without a fork of its own, which would cost its
+// window a fault on each page it next writes.
+void lowerAndTie()
+{
+    setpriority(PRIO_PROCESS, 0, 19);
+    // Idle I/O class (3 << 13): the disk serves it when nobody else waits.
+    syscall(SYS_ioprio_set, 1, 0, 3 << 13);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 enum class Served { Yes, Closed, Broken };
 
 // Takes one record off the socket and starts what it asks.
@@ -115,6 +129,7 @@ Served takeRequest(Extraction extraction, std::vector<std::unique_ptr<Child>>& c
 
 int serve(Extraction extraction)
 {
+    lowerAndTie();
     std::vector<std::unique_ptr<Child>> children;
     std::vector<pollfd> watched;
     for (;;) {

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <cerrno>
 #include <optional>
@@ -17,11 +16,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using TextExtraction::Reply;
@@ -33,24 +32,9 @@ namespace {
 constexpr int pollMs = 50;
 // More than any text the extractor writes, with room for its last line.
 constexpr qint64 outputLimit = TextExtraction::maxTextBytes + 64 * 1024;
-// How long the service may take to start, and to tell the end of a
-// process it was asked to kill, before it counts as broken.
-constexpr int serviceStartMs = 10000;
+// How long the service may take to tell the end of a process it was asked
+// to kill, before it counts as broken.
 constexpr int killReportMs = 5000;
-
-// The service's last steps before exec, between fork and exec: only
-// async-signal-safe calls. What it forks inherits the priorities.
-void lowerAndTie(int socket)
-{
-    setpriority(PRIO_PROCESS, 0, 19);
-    // Idle I/O class (3 << 13): the disk serves it when nobody else waits.
-    syscall(SYS_ioprio_set, 1, 0, 3 << 13);
-    // Killed with the thread that started it, should this program end
-    // first; its processes die with it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // Its requests come on standard input.
-    dup2(socket, STDIN_FILENO);
-}
 
 ExtractorRun::Outcome failed(const QString& detail)
 {
@@ -123,20 +107,10 @@ public:
             return nullptr;
         auto service = std::unique_ptr<Service>(new Service(ends[0]));
         const FileDescriptor theirs(ends[1]);
-        QProcess& process = service->process_;
-        process.setProgram(program);
-        process.setArguments({QString::fromLatin1(TextExtraction::serviceOption)});
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        // Tesseract's own threads would only compete with the window.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-        process.setProcessEnvironment(environment);
-        process.setChildProcessModifier([socket = theirs.get()] { lowerAndTie(socket); });
-        process.start();
-        if (!process.waitForStarted(serviceStartMs))
+        service->pid_ = spawn(program, theirs.get());
+        if (service->pid_ <= 0)
             return nullptr;
+        service->pidfd_.emplace(int(syscall(SYS_pidfd_open, service->pid_, 0)));
         return service;
     }
 
@@ -144,9 +118,15 @@ public:
     {
         // A closed socket ends the service, and the processes it forked.
         socket_.reset();
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(1000)) {
-            process_.kill();
-            process_.waitForFinished(-1);
+        if (pid_ <= 0)
+            return;
+        // Given a second to go, as its processes are killed with it.
+        pollfd ended{pidfd_ ? pidfd_->get() : -1, POLLIN, 0};
+        if (ended.fd >= 0 && poll(&ended, 1, 1000) == 0)
+            syscall(SYS_pidfd_send_signal, ended.fd, SIGKILL, nullptr, 0);
+        else if (ended.fd < 0)
+            kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
 
@@ -155,8 +135,39 @@ public:
 private:
     explicit Service(int socket) { socket_.emplace(socket); }
 
-    QProcess process_;
+    // Started as the C library spawns, sharing this process's memory until
+    // exec: a fork would mark every page of the window's copy-on-write, and
+    // its next writes to them would each take a fault. The service lowers
+    // its own priorities and ties itself to this thread (ExtractorService).
+    static pid_t spawn(const QString& program, int socket)
+    {
+        const QByteArray path = QFile::encodeName(program);
+        const QByteArray option(TextExtraction::serviceOption);
+        char* arguments[] = {const_cast<char*>(path.constData()), const_cast<char*>(option.constData()), nullptr};
+        // Tesseract's own threads would only compete with the window.
+        std::vector<QByteArray> variables{"OMP_THREAD_LIMIT=1"};
+        for (char** variable = environ; *variable; ++variable)
+            if (qstrncmp(*variable, "OMP_THREAD_LIMIT=", 17) != 0)
+                variables.emplace_back(*variable);
+        std::vector<char*> environment;
+        for (QByteArray& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        // Its requests come on standard input; it writes nothing itself.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, socket, STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, path.constData(), &actions, nullptr, arguments, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? pid : -1;
+    }
+
     std::optional<FileDescriptor> socket_;
+    pid_t pid_ = -1;
+    std::optional<FileDescriptor> pidfd_;
 };
 
 ExtractorRun::Options ExtractorRun::besideApplication(bool ocr)

@@ -46,6 +46,8 @@ private:
     QString input(const QByteArray& bytes);
     std::optional<ExtractorRun::Outcome> run(ExtractorRun& extractor, const QByteArray& bytes,
                                              const QString& fileName = {});
+    // The hostile extractor's service that read the file before reads the next one.
+    void checkServiceReadsTheNextFile(ExtractorRun& extractor);
 
     QTemporaryDir folder_;
 };
@@ -134,6 +136,16 @@ std::optional<ExtractorRun::Outcome> tst_ExtractorSandbox::run(ExtractorRun& ext
     return extractor.run(input(bytes), fileName, stop);
 }
 
+void tst_ExtractorSandbox::checkServiceReadsTheNextFile(ExtractorRun& extractor)
+{
+    const std::optional<pid_t> service = serviceOf(hostile);
+    QVERIFY(service);
+    const auto next = run(extractor, "dormir 0");
+    QVERIFY(next);
+    QCOMPARE(next->text, QByteArray("desperté\n"));
+    QCOMPARE(serviceOf(hostile), service);
+}
+
 void tst_ExtractorSandbox::takenOverExtractorIsRefused_data()
 {
     QTest::addColumn<QByteArray>("command");
@@ -208,12 +220,7 @@ void tst_ExtractorSandbox::runawayExtractorCostsItsFileOnly()
     QVERIFY2(outcome->detail.contains(detail), qPrintable(outcome->detail));
     QVERIFY(outcome->text.isEmpty());
     // Killed or not, its process took the service with it in no case.
-    const std::optional<pid_t> service = serviceOf(hostile);
-    QVERIFY(service);
-    const auto next = run(extractor, "dormir 0");
-    QVERIFY(next);
-    QCOMPARE(next->text, QByteArray("desperté\n"));
-    QCOMPARE(serviceOf(hostile), service);
+    checkServiceReadsTheNextFile(extractor);
 }
 
 void tst_ExtractorSandbox::stopEndsARunningExtractor()
@@ -227,12 +234,7 @@ void tst_ExtractorSandbox::stopEndsARunningExtractor()
     const auto outcome = extractor.run(input("dormir 60"), {}, stop);
     stopper.join();
     QVERIFY(!outcome);
-    const std::optional<pid_t> service = serviceOf(hostile);
-    QVERIFY(service);
-    const auto next = run(extractor, "dormir 0");
-    QVERIFY(next);
-    QCOMPARE(next->text, QByteArray("desperté\n"));
-    QCOMPARE(serviceOf(hostile), service);
+    checkServiceReadsTheNextFile(extractor);
 }
 
 void tst_ExtractorSandbox::realExtractorReadsInsideTheSandbox_data()
