@@ -40,7 +40,10 @@ void measureIndexerLoad(const Environment& env, const TextEnvironment& text, int
                            {QStringLiteral("remarks edited and stored, indexer idle"), {}}};
     const QByteArray waiting = "SELECT COUNT(*) FROM documentos_texto WHERE estado = 'pendiente'";
     const qint64 before = rawScalar(raw.get(), waiting).toLongLong();
-    for (int rep = 0; rep < reps; ++rep) {
+    // The moves and the store take about a millisecond: over 7 repetitions
+    // the median of their ratios moved by a tenth from run to run.
+    const int repetitions = std::max(reps, 15);
+    for (int rep = 0; rep < repetitions; ++rep) {
         for (int turn = 0; turn < 2; ++turn) {
             const int reading = (rep + turn) % 2 == 0 ? 0 : 1;
             std::unique_ptr<BackgroundIndexer> indexer;
@@ -65,7 +68,7 @@ void measureIndexerLoad(const Environment& env, const TextEnvironment& text, int
                 table.post();
             }));
         }
-        say(QStringLiteral("indexer load: repetition %1 of %2").arg(rep + 1).arg(reps));
+        say(QStringLiteral("indexer load: repetition %1 of %2").arg(rep + 1).arg(repetitions));
     }
     const qint64 read = before - rawScalar(raw.get(), waiting).toLongLong();
     say(QStringLiteral("indexer load: %1 files read meanwhile").arg(read));
