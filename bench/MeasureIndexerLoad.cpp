@@ -52,9 +52,11 @@ void measureIndexerLoad(const Environment& env, const TextEnvironment& text, int
                                                               ExtractorRun::Options{text.extractor, false, 60},
                                                               BackgroundIndexer::Timing{});
                 indexer->start();
-                // Under way: a file or two read already.
-                std::this_thread::sleep_for(std::chrono::seconds(1));
             }
+            // Under way: a file or two read already. The idle turn waits as
+            // long, or it would run on a machine still warm from the last
+            // turn while the other starts from a second of sleep.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             launch[reading].samples.push_back(launch[reading].run());
             moves[reading].samples.push_back(timedLoad([&] {
                 table.last();
