@@ -105,6 +105,7 @@ void DbConnection::connectFrom(size_t first)
             replaceHandle(connectTo(servers_[index], describedTables_, facts));
             maxAllowedPacket_ = facts.maxAllowedPacket;
             tableNames_ = facts.tableNames;
+            estimatedRows_ = facts.estimatedRows;
             fullTextMinWordLength_ = facts.fullTextMinWordLength;
             insertReturnsRows_ = takesInsertReturning(handle_.get());
             for (TableDescription& table : facts.tables)

@@ -10,6 +10,7 @@
 #include "store/TransferObserver.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -80,6 +81,9 @@ public:
     // Whether the database holds a table of that name the account may see,
     // as it stood when the connection opened.
     bool hasTable(const QString& tableName) const { return tableNames_.contains(tableName); }
+    // The server's estimate of the table's rows when the connection opened;
+    // 0 when it gave none.
+    qint64 estimatedRows(const QString& tableName) const { return estimatedRows_.value(tableName); }
     // The shortest word the server's full-text indexes keep, read when the
     // connection opened.
     int fullTextMinWordLength() const { return fullTextMinWordLength_; }
@@ -120,6 +124,7 @@ private:
     std::map<QString, TableDescription> descriptions_;
     qint64 maxAllowedPacket_ = 0;
     QStringList tableNames_;
+    QHash<QString, qint64> estimatedRows_;
     int fullTextMinWordLength_ = 0;
     bool insertReturnsRows_ = false;
     TransferObserver* transferObserver_ = nullptr;

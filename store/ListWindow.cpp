@@ -107,6 +107,43 @@ KeysetReader ListWindow::reader() const
     return reader;
 }
 
+std::vector<Record> ListWindow::firstFilteredRows()
+{
+    // Few rows through the filter, and finding them is a pass over the table.
+    if (!parallelScan_)
+        parallelScan_ = std::make_unique<ParallelScan>(connection_);
+    const SqlTable table(connection_, tableName_, columns_);
+    const std::vector<qint64> bounds = parallelScan_->boundsFor(table);
+    if (bounds.empty())
+        return reader().first(windowSize_);
+    // A piece may still be read after the rows are known: what it reads
+    // with is its own.
+    SqlTable::KeysetSelection selection;
+    selection.condition = filterCondition(selection.conditionValues);
+    if (contentFilter_)
+        selection.extra = contentFilter_->snippet(quotedIdentifier(tableName_), selection.extraValues);
+    const auto columns = std::make_shared<const std::vector<ColumnInfo>>(columns_);
+    std::vector<ParallelScan::Piece> pieces;
+    for (size_t piece = 0; piece <= bounds.size(); ++piece) {
+        std::vector<SqlParameter> values = selection.conditionValues;
+        const QByteArray range = ParallelScan::pieceCondition(table, bounds, piece, values);
+        const QByteArray condition = "(" + selection.condition + ") AND " + range;
+        pieces.push_back([tableName = tableName_, columns, selection, condition, values,
+                          count = windowSize_](st_mysql* worker) {
+            KeysetReader reader(worker, tableName, *columns);
+            reader.setCondition(condition, values);
+            if (!selection.extra.isEmpty())
+                reader.setExtraColumn(selection.extra, selection.extraValues);
+            return reader.first(count);
+        });
+    }
+    std::optional<std::vector<Record>> rows = parallelScan_->read(std::move(pieces), size_t(windowSize_));
+    if (!rows)
+        return reader().first(windowSize_);
+    rows->resize(std::min(rows->size(), size_t(windowSize_)));
+    return std::move(*rows);
+}
+
 QString ListWindow::snippetOf(const Record& row) const
 {
     // The snippet is read after the columns.
@@ -148,7 +185,7 @@ KeysetReader::Ends ListWindow::readAfresh(const KeysetReader::Around* around)
     if (!filtered())
         ends = readEnds(around);
     else
-        ends.first = reader().first(windowSize_);
+        ends.first = firstFilteredRows();
     std::vector<Record> head = std::move(ends.first);
     firstKey_.clear();
     lastKey_.clear();

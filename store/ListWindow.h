@@ -7,11 +7,13 @@
 #include "store/KeyedRowWindow.h"
 #include "store/KeysetReader.h"
 #include "store/ListNumbering.h"
+#include "store/ParallelScan.h"
 #include "store/PreparedStatement.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,6 +87,9 @@ private:
     // Whether a filter or a condition leaves rows out.
     bool filtered() const;
     KeysetReader reader() const;
+    // The first rows the filter lets through, read in pieces at once on a
+    // large table.
+    std::vector<Record> firstFilteredRows();
     // Both ends of the table, with the server's estimate of its rows and,
     // for a small table, their number, all in one statement; without
     // `withFirst`, only the last rows.
@@ -136,4 +141,5 @@ private:
     // The keys of the first and the last row, read with the number of rows.
     Record firstKey_;
     Record lastKey_;
+    std::unique_ptr<ParallelScan> parallelScan_;
 };

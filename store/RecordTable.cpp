@@ -505,6 +505,13 @@ void RecordTable::notifyAll()
     emit recordChanged();
 }
 
+ParallelScan& RecordTable::parallelScan()
+{
+    if (!parallelScan_)
+        parallelScan_ = std::make_unique<ParallelScan>(connection_);
+    return *parallelScan_;
+}
+
 bool RecordTable::find(const QString& text, const std::vector<int>& columns, TextSearch::Direction direction,
                        const ContentSearch* content)
 {
@@ -520,8 +527,8 @@ bool RecordTable::find(const QString& text, const std::vector<int>& columns, Tex
     // or dropped only when the search moves.
     const Record from = current_ >= 0 ? window_.keyOf(window_.at(current_)) : Record();
     const std::optional<Record> found =
-        ServerFind(connection_, tableName_, columns_).find(text, columns, from.empty() ? nullptr : &from, direction,
-                                                           content);
+        ServerFind(connection_, tableName_, columns_, &parallelScan()).find(text, columns, from.empty() ? nullptr : &from,
+                                                                            direction, content);
     if (!found)
         return false;
     leaveEditState();

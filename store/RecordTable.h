@@ -10,6 +10,7 @@
 #include "store/StoredValue.h"
 #include "store/KeyedRowWindow.h"
 #include "store/KeysetReader.h"
+#include "store/ParallelScan.h"
 #include "store/RecordState.h"
 #include "store/RowSource.h"
 #include "store/TableReader.h"
@@ -199,6 +200,8 @@ private:
     int readBeforeWindow();
     void moveToKey(const Record& key);
     int heldLimit() const { return windowSize_ * 2; }
+    // Made at the first search that needs it: its workers connect then.
+    ParallelScan& parallelScan();
 
     DbConnection& connection_;
     QString tableName_;
@@ -222,4 +225,5 @@ private:
     std::function<void()> afterInsert_;
     std::function<void()> pendingEditWriter_;
     std::function<bool(const QStringList&)> overwriteQuestion_;
+    std::unique_ptr<ParallelScan> parallelScan_;
 };

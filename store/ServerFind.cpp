@@ -2,8 +2,11 @@
 
 #include "store/RecordShape.h"
 
-ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns)
-    : table_(connection, tableName, columns)
+#include <memory>
+
+ServerFind::ServerFind(DbConnection& connection, const QString& tableName, const std::vector<ColumnInfo>& columns,
+                       ParallelScan* scan)
+    : table_(connection, tableName, columns), scan_(scan)
 {
 }
 
@@ -42,6 +45,12 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
         statement.text = firstMatch(columns, round, from, statement.values);
         return firstRow(statement);
     }
+    if (scan_) {
+        const std::vector<qint64> bounds = scan_->boundsFor(table_);
+        if (!bounds.empty())
+            if (std::optional<std::optional<Record>> found = findInPieces(bounds, matches, patterns, from, backward))
+                return *found;
+    }
     // One statement for both, and the row found with them: the server looks
     // round the end only when nothing lies ahead, and reads the row by the
     // key it found.
@@ -50,6 +59,55 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
     const QByteArray second = firstMatch(key, round, from, statement.values);
     statement.text = table_.selectByKeyOf(first, second);
     return firstRow(statement);
+}
+
+std::optional<std::optional<Record>> ServerFind::findInPieces(const std::vector<qint64>& bounds,
+                                                              const QByteArray& matches,
+                                                              const std::vector<SqlParameter>& patterns,
+                                                              const Record* from, bool backward)
+{
+    bool numeric = true;
+    const qint64 fromKey = from ? table_.keyOrder().keyOf(*from).front().bytes.toLongLong(&numeric) : 0;
+    if (!numeric)
+        return std::nullopt;
+    // A piece may still be read after the search has its answer: what it
+    // reads with is its own.
+    const auto columns = std::make_shared<const std::vector<ColumnInfo>>(table_.columns());
+    const QString tableName = table_.tableName();
+    const QByteArray selected = table_.readColumnList();
+    std::vector<ParallelScan::Piece> pieces;
+    const auto addPiece = [&](size_t piece, const char* op, bool above) {
+        if (from && !ParallelScan::pieceReaches(bounds, piece, fromKey, above))
+            return;
+        SqlStatement statement{{}, patterns};
+        QByteArray condition = matches;
+        const QByteArray range = ParallelScan::pieceCondition(table_, bounds, piece, statement.values);
+        if (!range.isEmpty())
+            condition += " AND " + range;
+        statement.text = table_.firstWhere(selected, condition, op, from, backward, statement.values);
+        pieces.push_back([columns, tableName, statement](st_mysql* worker) {
+            return SqlTable(worker, tableName, *columns).query(statement);
+        });
+    };
+    // The pieces in the order the search meets them: those after `from` (before it,
+    // backwards), then round from the other end up to `from` itself.
+    const size_t count = bounds.size() + 1;
+    const auto inOrder = [&](const char* op, bool above) {
+        for (size_t i = 0; i < count; ++i)
+            addPiece(backward ? count - 1 - i : i, op, above);
+    };
+    if (!from) {
+        inOrder(nullptr, false);
+    } else {
+        inOrder(backward ? "<" : ">", !backward);
+        inOrder(backward ? ">=" : "<=", backward);
+    }
+    std::optional<std::vector<Record>> rows = scan_->read(std::move(pieces), 1);
+    if (!rows)
+        return std::nullopt;
+    if (rows->empty())
+        return std::optional<Record>();
+    return std::optional<Record>(RecordShape(table_.columns()).widened(std::move(rows->front())));
 }
 
 std::optional<Record> ServerFind::firstRow(const SqlStatement& statement)

@@ -73,8 +73,9 @@ QByteArray setUpStatements(const QStringList& describedTables)
         // in but refuses its statements; it counts as a server that is down.
         "SHOW STATUS LIKE 'wsrep_ready'",
         // The tables beside the catalogue's (its history, its files' text):
-        // the commands that need them are offered only where they are.
-        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()",
+        // the commands that need them are offered only where they are. The
+        // estimate of their rows tells a search whether to split its scan.
+        "SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()",
         // 1 (reads) + 2 (updates and deletes): after a switch to another
         // node, re-reading, changing or deleting a row this program stored
         // through the former one waits until that node has applied it,
@@ -102,8 +103,12 @@ void readVariables(MYSQL_RES* result, SessionFacts& facts)
 
 void readTableNames(MYSQL_RES* result, SessionFacts& facts)
 {
-    while (MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr)
-        facts.tableNames << QString::fromUtf8(row[0]);
+    while (MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr) {
+        const QString name = QString::fromUtf8(row[0]);
+        facts.tableNames << name;
+        if (row[1])
+            facts.estimatedRows.insert(name, QByteArray(row[1]).toLongLong());
+    }
 }
 
 bool readyNode(MYSQL_RES* result)

@@ -4,6 +4,7 @@
 #include "store/TableDescription.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -19,8 +20,10 @@ struct SessionFacts {
     bool galera = false;
     // The shortest word the server's full-text indexes keep.
     int fullTextMinWordLength = 0;
-    // The tables of the session's database this account may see.
+    // The tables of the session's database this account may see, and the
+    // server's estimate of the rows of each (InnoDB's, from its statistics).
     QStringList tableNames;
+    QHash<QString, qint64> estimatedRows;
     // The tables asked for that the session could describe, in that order.
     std::vector<TableDescription> tables;
 };
