@@ -109,7 +109,11 @@ KeysetReader ListWindow::reader() const
 
 std::vector<Record> ListWindow::firstFilteredRows()
 {
-    // Few rows through the filter, and finding them is a pass over the table.
+    // A text filter is a pass over the table when few rows hold the text;
+    // a condition of the caller's may have an index that serves it better
+    // than any split.
+    if (filterText_.isEmpty() || !condition_.isEmpty())
+        return reader().first(windowSize_);
     if (!parallelScan_)
         parallelScan_ = std::make_unique<ParallelScan>(connection_);
     const SqlTable table(connection_, tableName_, columns_);
