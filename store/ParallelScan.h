@@ -1,11 +1,14 @@
 #pragma once
 
 #include "store/CellValue.h"
+#include "store/ColumnInfo.h"
 #include "store/MysqlHandles.h"
 #include "store/PreparedStatement.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +26,8 @@ class SqlTable;
 // The ranges ("pieces") are read in the order the caller lists them, by
 // whichever worker is free next; as soon as the pieces read so far, in
 // that order, hold the rows wanted, the answer is known: no worker starts
-// another piece, and those still reading one finish it unseen (the next
-// read waits for them). A worker that cannot connect or whose statement
+// another piece, and the statements of those still reading one are ended
+// (KILL QUERY, over the main connection) before the answer is given. A worker that cannot connect or whose statement
 // fails makes the read give up, and the caller reads the way it always
 // does, on its own connection. Connections that failed are made anew for
 // the next read; a server that refused one is not asked again.
@@ -44,7 +47,8 @@ public:
     // split does not pay: a table of fewer rows than a few milliseconds'
     // scan, as the server estimated when the connection opened, a key of
     // anything but one integer column, or workers that failed before. Asks
-    // the server for the key's ends: one round trip, for a large table only.
+    // the server for the key's ends, for a large table only: one round trip,
+    // once a minute at most.
     std::vector<qint64> boundsFor(const SqlTable& table);
 
     // "key > ? AND key <= ?" of piece `piece` of those `bounds` make, for
@@ -64,12 +68,21 @@ public:
 
 private:
     struct Run;
+    static std::vector<qint64> splitKey(const SqlTable& table, const ColumnInfo& key, qint64 rows);
     void finishLastRun();
+    // Ends the statements of these sessions (0: none), over the main connection.
+    void stopReading(const std::vector<unsigned long>& sessions) const;
     static void work(const std::shared_ptr<Run>& run, size_t worker);
 
     const DbConnection& main_;
     std::vector<MysqlHandle> connections_;
     std::vector<std::thread> threads_;
+    struct KnownBounds {
+        QString table;
+        std::chrono::steady_clock::time_point at;
+        std::vector<qint64> bounds;
+    };
+    KnownBounds known_;
     bool dropConnections_ = false;
     bool failed_ = false;
 };
