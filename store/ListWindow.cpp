@@ -120,8 +120,8 @@ std::vector<Record> ListWindow::firstFilteredRows()
     const std::vector<qint64> bounds = parallelScan_->boundsFor(table);
     if (bounds.empty())
         return reader().first(windowSize_);
-    // A piece may still be read after the rows are known: what it reads
-    // with is its own.
+    // The pieces go to the workers' threads, which may end after this
+    // call: what they read with is their own.
     SqlTable::KeysetSelection selection;
     selection.condition = filterCondition(selection.conditionValues);
     if (contentFilter_)

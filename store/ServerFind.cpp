@@ -70,8 +70,8 @@ std::optional<std::optional<Record>> ServerFind::findInPieces(const std::vector<
     const qint64 fromKey = from ? table_.keyOrder().keyOf(*from).front().bytes.toLongLong(&numeric) : 0;
     if (!numeric)
         return std::nullopt;
-    // A piece may still be read after the search has its answer: what it
-    // reads with is its own.
+    // The pieces go to the workers' threads, which may end after this
+    // call: what they read with is their own.
     const auto columns = std::make_shared<const std::vector<ColumnInfo>>(table_.columns());
     const QString tableName = table_.tableName();
     const QByteArray selected = table_.readColumnList();
