@@ -149,10 +149,28 @@ QString firstWordPattern(const QStringList& words)
 
 ContentSearch::ContentSearch(const QString& text, int minWordLength) : words_(searchWords(text, minWordLength)) {}
 
+void ContentSearch::countFound(DbConnection& connection)
+{
+    if (words_.isEmpty())
+        return;
+    static const std::vector<ColumnInfo> noColumns;
+    const std::vector<Record> rows =
+        SqlTable(connection, TextTable::tableName, noColumns)
+            .query({"SELECT COUNT(*) FROM (SELECT 1 FROM " + quotedIdentifier(TextTable::tableName) + " WHERE " +
+                        indexSearch + " LIMIT " + QByteArray::number(checkedRowByRowFrom) + ") AS found",
+                    {queryValue()}});
+    const qint64 found = rows.empty() ? 0 : rows.front().front().bytes.toLongLong();
+    found_ = found < checkedRowByRowFrom ? Found::Few : Found::Many;
+}
+
 QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const
 {
     if (words_.isEmpty())
         return "FALSE";
+    if (found_ == Found::Few)
+        return conditionOverEveryRow(quotedTable, parameters);
+    if (found_ == Found::Many)
+        return rankedCondition(quotedTable, parameters);
     const QByteArray texts = quotedIdentifier(TextTable::tableName);
     const QByteArray limit = QByteArray::number(checkedRowByRowFrom);
     // The texts found are counted once for the statement, up to the limit
@@ -165,9 +183,14 @@ QByteArray ContentSearch::condition(const QByteArray& quotedTable, std::vector<S
     QByteArray sql = "CASE INTERVAL((SELECT COUNT(*) FROM (SELECT 1 FROM " + texts + " WHERE " + indexSearch +
                      " LIMIT " + limit + ") AS found), 1, " + limit + ") WHEN 0 THEN FALSE WHEN 1 THEN ";
     sql += conditionOverEveryRow(quotedTable, parameters);
+    return sql + " ELSE " + rankedCondition(quotedTable, parameters) + " END";
+}
+
+QByteArray ContentSearch::rankedCondition(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const
+{
     parameters.push_back(queryValue());
-    return sql + " ELSE COALESCE((SELECT " + indexSearch + " FROM " + texts + " WHERE codigo = " + quotedTable +
-           ".`codigo`), 0) > 0 END";
+    return "COALESCE((SELECT " + indexSearch + " FROM " + quotedIdentifier(TextTable::tableName) + " WHERE codigo = " +
+           quotedTable + ".`codigo`), 0) > 0";
 }
 
 QByteArray ContentSearch::conditionOverEveryRow(const QByteArray& quotedTable,

@@ -36,6 +36,12 @@ public:
 
     const QStringList& words() const { return words_; }
 
+    // Counts, in one statement, the texts that hold the words, as far as
+    // tells which way of checking a row costs least; condition() then names
+    // that way alone, with one search of the index where it has three. Both
+    // ways find the same rows: a count gone stale costs only time.
+    void countFound(DbConnection& connection);
+
     // True for a row of the table (its name quoted, as the statement names
     // it) whose file's text holds the words.
     QByteArray condition(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const;
@@ -53,8 +59,12 @@ public:
 private:
     // The words as the statement's full-text query.
     SqlParameter queryValue() const;
+    // True for a row whose text the index ranks above 0.
+    QByteArray rankedCondition(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const;
 
+    enum class Found { NotCounted, Few, Many };
     QStringList words_;
+    Found found_ = Found::NotCounted;
 };
 
 // The words of `text` as the full-text index cuts text, each once, those

@@ -120,6 +120,10 @@ std::vector<Record> ListWindow::firstFilteredRows()
     const std::vector<qint64> bounds = parallelScan_->boundsFor(table);
     if (bounds.empty())
         return reader().first(windowSize_);
+    // Each piece, and every read of the filter's rows after them, would pay
+    // for the ways of checking a text it does not take.
+    if (contentFilter_)
+        contentFilter_->countFound(connection_);
     // The pieces go to the workers' threads, which may end after this
     // call: what they read with is their own.
     SqlTable::KeysetSelection selection;

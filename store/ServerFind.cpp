@@ -16,11 +16,25 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
     std::vector<ColumnInfo> searchedColumns;
     for (int column : searched)
         searchedColumns.push_back(table_.columns()[size_t(column)]);
-    std::vector<SqlParameter> patterns;
-    QByteArray matches = SqlTable::containsCondition(searchedColumns, text, patterns);
-    if (content)
-        matches = "(" + matches + " OR " + content->condition(table_.quotedName(), patterns) + ")";
     const bool backward = direction == TextSearch::Direction::Backward;
+    if (scan_) {
+        const std::vector<qint64> bounds = scan_->boundsFor(table_);
+        if (!bounds.empty()) {
+            // Each piece would pay for the ways of checking a text it does
+            // not take: the count tells the one to take, once.
+            std::optional<ContentSearch> counted;
+            if (content) {
+                counted = *content;
+                counted->countFound(table_.connection());
+            }
+            std::vector<SqlParameter> patterns;
+            const QByteArray matches = matchCondition(searchedColumns, text, counted ? &*counted : nullptr, patterns);
+            if (std::optional<std::optional<Record>> found = findInPieces(bounds, matches, patterns, from, backward))
+                return *found;
+        }
+    }
+    std::vector<SqlParameter> patterns;
+    const QByteArray matches = matchCondition(searchedColumns, text, content, patterns);
     // The first match on one side of `from`, `selected` of it.
     const auto firstMatch = [&](const QByteArray& selected, const char* op, const Record* after,
                                 std::vector<SqlParameter>& parameters) {
@@ -45,12 +59,6 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
         statement.text = firstMatch(columns, round, from, statement.values);
         return firstRow(statement);
     }
-    if (scan_) {
-        const std::vector<qint64> bounds = scan_->boundsFor(table_);
-        if (!bounds.empty())
-            if (std::optional<std::optional<Record>> found = findInPieces(bounds, matches, patterns, from, backward))
-                return *found;
-    }
     // One statement for both, and the row found with them: the server looks
     // round the end only when nothing lies ahead, and reads the row by the
     // key it found.
@@ -59,6 +67,15 @@ std::optional<Record> ServerFind::find(const QString& text, const std::vector<in
     const QByteArray second = firstMatch(key, round, from, statement.values);
     statement.text = table_.selectByKeyOf(first, second);
     return firstRow(statement);
+}
+
+QByteArray ServerFind::matchCondition(const std::vector<ColumnInfo>& searchedColumns, const QString& text,
+                                      const ContentSearch* content, std::vector<SqlParameter>& patterns) const
+{
+    QByteArray matches = SqlTable::containsCondition(searchedColumns, text, patterns);
+    if (content)
+        matches = "(" + matches + " OR " + content->condition(table_.quotedName(), patterns) + ")";
+    return matches;
 }
 
 std::optional<std::optional<Record>> ServerFind::findInPieces(const std::vector<qint64>& bounds,

@@ -38,6 +38,10 @@ public:
 
 private:
     std::optional<Record> firstRow(const SqlStatement& statement);
+    // True for a row holding `text` in one of `searchedColumns`, or with
+    // `content`, in its file's text.
+    QByteArray matchCondition(const std::vector<ColumnInfo>& searchedColumns, const QString& text,
+                              const ContentSearch* content, std::vector<SqlParameter>& patterns) const;
     // The search in the pieces of `bounds`, in the order it meets them;
     // nothing when the workers failed.
     std::optional<std::optional<Record>> findInPieces(const std::vector<qint64>& bounds, const QByteArray& matches,

@@ -80,8 +80,15 @@ void tst_ParallelScan::initTestCase()
     database_->exec("UPDATE documentos SET observacion = 'la única' WHERE codigo = 20000");
     database_->exec("UPDATE documentos SET ficherorutafisica = 'D:\\\\ultima.pdf' WHERE codigo = 59999");
     database_->exec("UPDATE documentos SET ficherorutafisica = 'lote' WHERE codigo BETWEEN 44971 AND 45070");
+    // The files' text: "raro" in three, "frecuente" in every tenth (more
+    // texts than the search looks up one by one).
+    database_->addTextTable();
+    database_->exec("INSERT INTO documentos_texto (codigo, estado, texto) SELECT codigo, 'indexado', "
+                    "CONCAT('texto comun', IF(codigo IN (7, 30001, 59000), ' raro', ''), "
+                    "IF(codigo % 10 = 0, ' frecuente', '')) FROM documentos "
+                    "ON DUPLICATE KEY UPDATE estado = VALUES(estado), texto = VALUES(texto)");
     // The split goes by the server's estimate of the rows, made exact here.
-    database_->exec("ANALYZE TABLE documentos");
+    database_->exec("ANALYZE TABLE documentos, documentos_texto");
 }
 
 void tst_ParallelScan::cleanupTestCase()
@@ -95,23 +102,30 @@ void tst_ParallelScan::findMeetsRowsInKeyOrder_data()
     QTest::addColumn<bool>("forward");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("expected");
+    QTest::addColumn<bool>("inContent");
 
-    QTest::newRow("the first, from no row") << qint64(0) << true << u"marca"_s << qint64(5);
-    QTest::newRow("the last, from no row") << qint64(0) << false << u"marca"_s << qint64(59990);
-    QTest::newRow("in the next range") << qint64(10) << true << u"marca"_s << qint64(15000);
-    QTest::newRow("on a range's bound") << qint64(14999) << true << u"marca"_s << qint64(15000);
-    QTest::newRow("just past a bound") << qint64(15000) << true << u"marca"_s << qint64(15001);
-    QTest::newRow("over a range with none") << qint64(15001) << true << u"marca"_s << qint64(35000);
-    QTest::newRow("round the end") << qint64(59990) << true << u"marca"_s << qint64(5);
-    QTest::newRow("backwards over a bound") << qint64(15001) << false << u"marca"_s << qint64(15000);
-    QTest::newRow("backwards into an earlier range") << qint64(35000) << false << u"marca"_s << qint64(15001);
-    QTest::newRow("backwards round the start") << qint64(5) << false << u"marca"_s << qint64(59990);
-    QTest::newRow("the current row last") << qint64(20000) << true << u"UNICA"_s << qint64(20000);
-    QTest::newRow("the current row last, backwards") << qint64(20000) << false << u"unica"_s << qint64(20000);
+    QTest::newRow("the first, from no row") << qint64(0) << true << u"marca"_s << qint64(5) << false;
+    QTest::newRow("the last, from no row") << qint64(0) << false << u"marca"_s << qint64(59990) << false;
+    QTest::newRow("in the next range") << qint64(10) << true << u"marca"_s << qint64(15000) << false;
+    QTest::newRow("on a range's bound") << qint64(14999) << true << u"marca"_s << qint64(15000) << false;
+    QTest::newRow("just past a bound") << qint64(15000) << true << u"marca"_s << qint64(15001) << false;
+    QTest::newRow("over a range with none") << qint64(15001) << true << u"marca"_s << qint64(35000) << false;
+    QTest::newRow("round the end") << qint64(59990) << true << u"marca"_s << qint64(5) << false;
+    QTest::newRow("backwards over a bound") << qint64(15001) << false << u"marca"_s << qint64(15000) << false;
+    QTest::newRow("backwards into an earlier range") << qint64(35000) << false << u"marca"_s << qint64(15001) << false;
+    QTest::newRow("backwards round the start") << qint64(5) << false << u"marca"_s << qint64(59990) << false;
+    QTest::newRow("the current row last") << qint64(20000) << true << u"UNICA"_s << qint64(20000) << false;
+    QTest::newRow("the current row last, backwards") << qint64(20000) << false << u"unica"_s << qint64(20000) << false;
     QTest::newRow("the current row last, on a bound, backwards")
-        << qint64(15000) << false << u"marca 15000"_s << qint64(15000);
-    QTest::newRow("in the path, round the start") << qint64(30000) << false << u"última"_s << qint64(59999);
-    QTest::newRow("in no row") << qint64(100) << true << u"ninguna"_s << qint64(0);
+        << qint64(15000) << false << u"marca 15000"_s << qint64(15000) << false;
+    QTest::newRow("in the path, round the start") << qint64(30000) << false << u"última"_s << qint64(59999) << false;
+    QTest::newRow("in no row") << qint64(100) << true << u"ninguna"_s << qint64(0) << false;
+    QTest::newRow("in a few texts") << qint64(10) << true << u"raro"_s << qint64(30001) << true;
+    QTest::newRow("in a few texts, round the end") << qint64(59000) << true << u"raro"_s << qint64(7) << true;
+    QTest::newRow("in many texts") << qint64(15) << true << u"frecuente"_s << qint64(20) << true;
+    QTest::newRow("in many texts, backwards round the start")
+        << qint64(5) << false << u"frecuente"_s << qint64(60000) << true;
+    QTest::newRow("in no text") << qint64(10) << true << u"ausente"_s << qint64(0) << true;
 }
 
 void tst_ParallelScan::findMeetsRowsInKeyOrder()
@@ -120,6 +134,7 @@ void tst_ParallelScan::findMeetsRowsInKeyOrder()
     QFETCH(bool, forward);
     QFETCH(QString, text);
     QFETCH(qint64, expected);
+    QFETCH(bool, inContent);
     DbConnection connection;
     connection.settings() = database_->settings();
     DocumentTable table(connection);
@@ -128,8 +143,12 @@ void tst_ParallelScan::findMeetsRowsInKeyOrder()
         QVERIFY(table.moveToKeyOf(keyOf(from)));
     else if (!forward)
         table.last();
-    const bool found =
-        table.find(text, searched(table), forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward);
+    std::optional<ContentSearch> content;
+    if (inContent)
+        content.emplace(text, *ContentSearch::indexedWordLength(connection));
+    const bool found = table.find(text, searched(table),
+                                  forward ? TextSearch::Direction::Forward : TextSearch::Direction::Backward,
+                                  content ? &*content : nullptr);
     QCOMPARE(found, expected != 0);
     if (found)
         QCOMPARE(table.tTablacodigo.asString().toLongLong(), expected);
@@ -155,26 +174,31 @@ void tst_ParallelScan::filteredListStartsWithTheFirstMatches_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QByteArray>("condition");
+    QTest::addColumn<bool>("inContent");
 
-    QTest::newRow("rows in every range") << u"marca"_s << QByteArray("ficherodescripcion LIKE 'marca%'");
+    QTest::newRow("rows in every range") << u"marca"_s << QByteArray("ficherodescripcion LIKE 'marca%'") << false;
     QTest::newRow("more than a window in the first range")
-        << u"fila 1"_s << QByteArray("ficherodescripcion LIKE '%fila 1%'");
+        << u"fila 1"_s << QByteArray("ficherodescripcion LIKE '%fila 1%'") << false;
     QTest::newRow("more than a window over a bound, none in the first ranges")
-        << u"lote"_s << QByteArray("ficherorutafisica = 'lote'");
-    QTest::newRow("none") << u"ninguna"_s << QByteArray("FALSE");
+        << u"lote"_s << QByteArray("ficherorutafisica = 'lote'") << false;
+    QTest::newRow("none") << u"ninguna"_s << QByteArray("FALSE") << false;
+    QTest::newRow("in a few texts") << u"raro"_s << QByteArray("codigo IN (7, 30001, 59000)") << true;
+    QTest::newRow("in many texts") << u"frecuente"_s << QByteArray("codigo % 10 = 0") << true;
 }
 
 void tst_ParallelScan::filteredListStartsWithTheFirstMatches()
 {
     QFETCH(QString, filter);
     QFETCH(QByteArray, condition);
+    QFETCH(bool, inContent);
     constexpr int window = 50;
     DbConnection connection;
     connection.settings() = database_->settings();
     DocumentTable table(connection);
     table.open();
     ListWindow list(connection, table.tableName(), listColumns(table), window);
-    list.setFilter(filter, {table.tTablaficherodescripcion.fieldName(), table.tTablaficherorutafisica.fieldName()});
+    list.setFilter(filter, {table.tTablaficherodescripcion.fieldName(), table.tTablaficherorutafisica.fieldName()},
+                   inContent ? ContentSearch::indexedWordLength(connection) : std::nullopt);
     list.reset();
     QStringList shown;
     for (int i = 0; i < list.heldCount() && i < window; ++i)
