@@ -17,7 +17,7 @@ namespace {
 // more than a split saves.
 constexpr qint64 rowsPerPiece = 25000;
 constexpr qint64 smallestSplitTable = 2 * rowsPerPiece;
-// Each piece costs a worker a statement (two round trips); more pieces than
+// Each piece costs a worker a statement (a round trip); more pieces than
 // workers even out a key with gaps, where ranges of one length hold rows
 // unevenly.
 constexpr qint64 mostPieces = 2 * ParallelScan::workerCount;
