@@ -4,7 +4,7 @@
 // next in key order, round the end, on either side of a range's bound, and
 // the current row last. A server that refuses the extra connections gets
 // the search in one statement.
-#include "TestDatabase.h"
+#include "TableFixture.h"
 
 #include "store/DocumentTable.h"
 #include "store/ListWindow.h"
@@ -135,10 +135,9 @@ void tst_ParallelScan::findMeetsRowsInKeyOrder()
     QFETCH(QString, text);
     QFETCH(qint64, expected);
     QFETCH(bool, inContent);
-    DbConnection connection;
-    connection.settings() = database_->settings();
-    DocumentTable table(connection);
-    table.open();
+    OpenTable open(database_->settings());
+    DbConnection& connection = open.connection;
+    DocumentTable& table = open.table;
     if (from > 0)
         QVERIFY(table.moveToKeyOf(keyOf(from)));
     else if (!forward)
@@ -156,10 +155,9 @@ void tst_ParallelScan::findMeetsRowsInKeyOrder()
 
 void tst_ParallelScan::findSplitsOverWorkers()
 {
-    DbConnection connection;
-    connection.settings() = database_->settings();
-    DocumentTable table(connection);
-    table.open();
+    OpenTable open(database_->settings());
+    DbConnection& connection = open.connection;
+    DocumentTable& table = open.table;
     const QString user = connection.settings().user;
     const int before = sessionsOf(*database_, user);
     QVERIFY(table.find(u"marca"_s, searched(table), TextSearch::Direction::Forward));
@@ -192,10 +190,9 @@ void tst_ParallelScan::filteredListStartsWithTheFirstMatches()
     QFETCH(QByteArray, condition);
     QFETCH(bool, inContent);
     constexpr int window = 50;
-    DbConnection connection;
-    connection.settings() = database_->settings();
-    DocumentTable table(connection);
-    table.open();
+    OpenTable open(database_->settings());
+    DbConnection& connection = open.connection;
+    DocumentTable& table = open.table;
     ListWindow list(connection, table.tableName(), listColumns(table), window);
     list.setFilter(filter, {table.tTablaficherodescripcion.fieldName(), table.tTablaficherorutafisica.fieldName()},
                    inContent ? ContentSearch::indexedWordLength(connection) : std::nullopt);
@@ -223,12 +220,12 @@ void tst_ParallelScan::refusedWorkersLeaveOneStatement()
         for (const char* host : {"localhost", "127.0.0.1"})
             database_->exec("DROP USER IF EXISTS '" + name + "'@'" + host + "'");
     });
-    DbConnection connection;
-    connection.settings() = database_->settings();
-    connection.settings().user = QString::fromUtf8(name);
-    connection.settings().password = u"clave"_s;
-    DocumentTable table(connection);
-    table.open();
+    ConnectionSettings limited = database_->settings();
+    limited.user = QString::fromUtf8(name);
+    limited.password = u"clave"_s;
+    OpenTable open(limited);
+    DbConnection& connection = open.connection;
+    DocumentTable& table = open.table;
     QVERIFY(table.moveToKeyOf(keyOf(40000)));
     for (const qint64 expected : {59990, 5}) {
         QVERIFY(table.find(u"marca"_s, searched(table), TextSearch::Direction::Forward));

@@ -85,16 +85,7 @@ struct Fixture : TableFixture {
 };
 
 // The table as a program started afterwards would show it.
-struct FreshView {
-    explicit FreshView(const ConnectionSettings& settings)
-    {
-        connection.settings() = settings;
-        table.open();
-    }
-
-    DbConnection connection;
-    DocumentTable table{connection};
-};
+using FreshView = OpenTable;
 
 bool moveTo(DocumentTable& table, const QByteArray& codigo)
 {

@@ -33,6 +33,18 @@ struct TableFixture {
     DocumentTable table{connection};
 };
 
+// The documents table open over a connection of its own, made with `settings`.
+struct OpenTable {
+    explicit OpenTable(const ConnectionSettings& settings)
+    {
+        connection.settings() = settings;
+        table.open();
+    }
+
+    DbConnection connection;
+    DocumentTable table{connection};
+};
+
 // The message of the error an operation raises; empty when it raises none.
 inline QString errorOf(const std::function<void()>& operation)
 {
