@@ -45,8 +45,9 @@ public:
     // True for a row of the table (its name quoted, as the statement names
     // it) whose file's text holds the words.
     QByteArray condition(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const;
-    // The same, with one search of the index where condition() has three:
-    // for a statement that checks every row (a count), where it costs least.
+    // The same, with one search of the index where condition() has three
+    // before countFound(): for a statement that checks every row (a count),
+    // where it costs least.
     QByteArray conditionOverEveryRow(const QByteArray& quotedTable, std::vector<SqlParameter>& parameters) const;
     // An expression giving the text around the first word found in the
     // row's file, for snippetText(); NULL when the row has no text.
