@@ -66,6 +66,8 @@ public:
     // Reads one more value per row, `expression` (SQL with placeholders for
     // `parameters`), after the table's columns; empty: none.
     void setExtraColumn(QByteArray expression, std::vector<SqlParameter> parameters);
+    // Both at once.
+    void setSelection(SqlTable::KeysetSelection selection) { selection_ = std::move(selection); }
 
 private:
     using Part = SqlTable::KeyRange;

@@ -93,17 +93,19 @@ bool ListWindow::filtered() const
     return !filterText_.isEmpty() || !condition_.isEmpty();
 }
 
+SqlTable::KeysetSelection ListWindow::selection() const
+{
+    SqlTable::KeysetSelection selection;
+    selection.condition = filterCondition(selection.conditionValues);
+    if (contentFilter_)
+        selection.extra = contentFilter_->snippet(quotedIdentifier(tableName_), selection.extraValues);
+    return selection;
+}
+
 KeysetReader ListWindow::reader() const
 {
     KeysetReader reader(connection_, tableName_, columns_);
-    std::vector<SqlParameter> parameters;
-    QByteArray condition = filterCondition(parameters);
-    reader.setCondition(std::move(condition), std::move(parameters));
-    if (contentFilter_) {
-        std::vector<SqlParameter> snippetParameters;
-        QByteArray snippet = contentFilter_->snippet(quotedIdentifier(tableName_), snippetParameters);
-        reader.setExtraColumn(std::move(snippet), std::move(snippetParameters));
-    }
+    reader.setSelection(selection());
     return reader;
 }
 
@@ -126,22 +128,16 @@ std::vector<Record> ListWindow::firstFilteredRows()
         contentFilter_->countFound(connection_);
     // The pieces go to the workers' threads, which may end after this
     // call: what they read with is their own.
-    SqlTable::KeysetSelection selection;
-    selection.condition = filterCondition(selection.conditionValues);
-    if (contentFilter_)
-        selection.extra = contentFilter_->snippet(quotedIdentifier(tableName_), selection.extraValues);
+    const SqlTable::KeysetSelection filter = selection();
     const auto columns = std::make_shared<const std::vector<ColumnInfo>>(columns_);
     std::vector<ParallelScan::Piece> pieces;
     for (size_t piece = 0; piece <= bounds.size(); ++piece) {
-        std::vector<SqlParameter> values = selection.conditionValues;
-        const QByteArray range = ParallelScan::pieceCondition(table, bounds, piece, values);
-        const QByteArray condition = "(" + selection.condition + ") AND " + range;
-        pieces.push_back([tableName = tableName_, columns, selection, condition, values,
-                          count = windowSize_](st_mysql* worker) {
+        SqlTable::KeysetSelection inPiece = filter;
+        inPiece.condition = "(" + filter.condition + ") AND " +
+                            ParallelScan::pieceCondition(table, bounds, piece, inPiece.conditionValues);
+        pieces.push_back([tableName = tableName_, columns, inPiece, count = windowSize_](st_mysql* worker) {
             KeysetReader reader(worker, tableName, *columns);
-            reader.setCondition(condition, values);
-            if (!selection.extra.isEmpty())
-                reader.setExtraColumn(selection.extra, selection.extraValues);
+            reader.setSelection(inPiece);
             return reader.first(count);
         });
     }

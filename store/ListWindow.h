@@ -86,6 +86,8 @@ public:
 private:
     // Whether a filter or a condition leaves rows out.
     bool filtered() const;
+    // The filter, the caller's condition and the snippet, as every read of the rows takes them.
+    SqlTable::KeysetSelection selection() const;
     KeysetReader reader() const;
     // The first rows the filter lets through, read in pieces at once on a
     // large table.
